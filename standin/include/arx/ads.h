@@ -1,0 +1,76 @@
+// The host's command-line services: result buffers and filters, selection sets, command-line
+// output, text buffers handed out by the host, and the C runtime's wide-text conversions and
+// formatting.
+#pragma once
+
+#include <cstdarg>
+
+#include "arx/db.h"
+#include "arx/platform.h"
+
+// Results of command-line operations.
+constexpr int RTNORM = 5100;   // done
+constexpr int RTNONE = 5000;   // nothing entered
+constexpr int RTERROR = -5001; // failed
+constexpr int RTCAN = -5002;   // cancelled by the user
+
+// Result-buffer type codes.
+constexpr short RTREAL = 5001;
+constexpr short RTSHORT = 5003;
+constexpr short RTSTR = 5005;
+constexpr short RTLONG = 5010;
+constexpr short RTDXF0 = 5020;  // entity type, as in a selection filter
+
+using ads_real = double;
+using ads_point = ads_real[3];
+// Names a selection set or an entity of one; two words, opaque to the caller.
+using ads_name = Adesk::IntPtr[2];
+
+union ads_u_val {
+    ads_real rreal;
+    ads_point rpoint;
+    short rint;
+    ACHAR* rstring;
+    Adesk::Int32 rlong;
+};
+
+struct resbuf {
+    resbuf* rbnext;
+    short restype;
+    ads_u_val resval;
+};
+
+// Builds a list from (type code, value) pairs ended by 0. Text values (RTSTR, RTDXF0) are
+// const ACHAR*, RTSHORT int, RTLONG Int32, RTREAL double. Released with acutRelRb.
+resbuf* acutBuildList(int type, ...);
+int acutRelRb(resbuf* list);
+
+// Selection. With mode ":S:$" the user makes one pick, prompted by prompts[0] (prompts is a
+// const ACHAR* const[2]: pick prompt, then remove prompt); filter limits what can be picked.
+// RTNORM and a new set in ss when a set was made (free it with acedSSFree); RTCAN when the
+// user cancelled; RTERROR when nothing was picked or the host failed.
+int acedSSGet(const ACHAR* mode, const void* prompts, const void* unused, const resbuf* filter,
+              ads_name ss);
+int acedSSFree(const ads_name ss);
+int acedSSLength(const ads_name ss, Adesk::Int32* length);
+// The member at index into entity; RTERROR past the end.
+int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity);
+
+// printf-style output on the command line. %s takes const ACHAR*.
+int acutPrintf(const ACHAR* format, ...);
+
+// Frees a text buffer that the host handed out (AcDbText::textString, AcDbMText::contents)
+// and sets the pointer to null.
+void acutDelBuffer(ACHAR*& buffer);
+
+// C runtime. _wtoi reads optional spaces, an optional sign and decimal digits, and gives 0
+// when there are none; _wtof reads a decimal number with "." as the point, locale-free.
+int _wtoi(const ACHAR* text);
+double _wtof(const ACHAR* text);
+// printf-style formatting into buffer (count code units, terminator included). Supports the
+// flags, width and precision of %d %i %u %x %X %c %s %f %e %g %%; %s takes const ACHAR*.
+// Gives the number of code units written, or -1 when they do not fit (buffer then holds "").
+int swprintf_s(ACHAR* buffer, std::size_t count, const ACHAR* format, ...);
+// The number of code units that format would produce, terminator excluded.
+int _scwprintf(const ACHAR* format, ...);

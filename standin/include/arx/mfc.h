@@ -1,0 +1,22 @@
+// MFC's support for extension modules, as far as a host module uses it.
+#pragma once
+
+#include "arx/platform.h"
+
+struct AFX_EXTENSION_MODULE {
+    BOOL bInitialized = FALSE;
+    HINSTANCE hModule = nullptr;
+};
+
+// Nonzero on success. The stand-in fails it on request (standin::Faults).
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE module);
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
+
+// Puts the extension module on MFC's chain of modules; lives until the process ends.
+class CDynLinkLibrary {
+public:
+    CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
+    virtual ~CDynLinkLibrary();
+    CDynLinkLibrary(const CDynLinkLibrary&) = delete;
+    CDynLinkLibrary& operator=(const CDynLinkLibrary&) = delete;
+};

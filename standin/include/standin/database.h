@@ -1,0 +1,53 @@
+// The stand-in's drawing database: entities by id and handle, in drawing order, with open
+// and close accounting.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "arx/db.h"
+
+// Owns its entities. Ids stay valid for the database's lifetime, erased entities included.
+// Not copyable: ids point into it.
+class AcDbDatabase {
+public:
+    AcDbDatabase();
+    ~AcDbDatabase();
+    AcDbDatabase(const AcDbDatabase&) = delete;
+    AcDbDatabase& operator=(const AcDbDatabase&) = delete;
+
+    // Adds an entity that is in no drawing yet. With a null handle it gets the next handle
+    // from the seed; a given handle must be unused, and raises the seed past it. Model space
+    // unless the entity says otherwise.
+    AcDbObjectId addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHandle handle = {});
+    // Adds an entity that the caller allocated with new and no longer owns (as the jig's
+    // append() does); it goes to model space with a new handle.
+    AcDbObjectId appendToModelSpace(AcDbEntity* entity);
+
+    // The id for a handle, or the null id.
+    AcDbObjectId idOf(AcDbHandle handle) const;
+    // Every entity's id in drawing order, erased ones included.
+    std::vector<AcDbObjectId> entityIds() const;
+    // Direct read access for the stand-in's own code (selection, file writers, tests); no
+    // open is counted. Null for an unknown id.
+    const AcDbEntity* peek(AcDbObjectId id) const;
+
+    // Opening as acdbOpenAcDbEntity does; close() ends it.
+    Acad::ErrorStatus openEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased);
+    // How many opens have not been closed, over all entities.
+    int openCount() const;
+
+    // The next handle that a new entity gets.
+    AcDbHandle handseed() const { return handseed_; }
+    void setHandseed(AcDbHandle seed);
+
+    // Stand-in internals used by AcDbObject.
+    void standinClosed(AcDbStub* stub);
+    void standinErase(AcDbStub* stub);
+
+private:
+    std::deque<std::unique_ptr<AcDbStub>> stubs_;
+    AcDbHandle handseed_{1};
+};

@@ -1,0 +1,66 @@
+// The host's state while a drawing is open: the current drawing, the user, the command-line
+// output and the fault switches. One session is current at a time; the host's global
+// operations (acedSSGet, acutPrintf, AcEdJig::drag, append, ...) act on it. Tests make one per
+// case; the host program makes one per drawing.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "standin/database.h"
+#include "standin/user_input.h"
+
+namespace standin {
+
+// Switches that make host operations fail, for tests of the failure paths.
+struct Faults {
+    bool failExtensionModuleInit = false;  // AfxInitExtensionModule returns FALSE
+    bool failClone = false;                // AcDbEntity::clone returns null
+};
+
+// Counts of the host's UI and MFC start-up calls, for tests of a module's attach and detach.
+struct StartupCalls {
+    int initAcUi = 0;
+    int initExtensionModule = 0;
+    int termExtensionModule = 0;
+    int dynLinkLibraries = 0;
+};
+
+class Session {
+public:
+    // Becomes the current session; the previous one is restored on destruction.
+    Session(AcDbDatabase& database, UserInput& input);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    static Session* current();
+
+    AcDbDatabase& database() { return database_; }
+    UserInput& input() { return input_; }
+    Faults& faults() { return faults_; }
+
+    // Everything printed on the command line (acutPrintf and the host's prompts), as UTF-8,
+    // byte for byte: carriage returns and line feeds as they were printed.
+    const std::string& transcript() const { return transcript_; }
+    void clearTranscript() { transcript_.clear(); }
+    // Also writes each printed piece to out as it comes (the host program's terminal).
+    void echoTo(std::ostream* out) { echo_ = out; }
+    void print(const std::u16string& text);
+    void printUtf8(const std::string& text);
+
+private:
+    AcDbDatabase& database_;
+    UserInput& input_;
+    Faults faults_;
+    std::string transcript_;
+    std::ostream* echo_ = nullptr;
+    Session* previous_;
+};
+
+// Process-wide: the start-up call counts, and the fault switch that applies before any session
+// exists (Windows attaches a module before the host opens a drawing).
+StartupCalls& startupCalls();
+Faults& processFaults();
+
+}  // namespace standin

@@ -1,0 +1,89 @@
+// The user at the stand-in host: where picks and drag samples come from. A script (a queue of
+// events, for tests and batch runs) and a terminal (lines typed by a person) both speak one
+// line syntax:
+//
+//   pick <handle> [<handle>...]   select these entities, in this order (hexadecimal handles)
+//   pick <x>,<y>                  select the label whose approximate extents hold the point
+//   window <x1>,<y1> <x2>,<y2>    select every label inside the rectangle, in drawing order
+//   none                          a pick that hits nothing
+//   error                         the host's selection fails
+//   move <x>,<y>[,<z>]            drag: the cursor moves to the point
+//   click <x>,<y>[,<z>]           drag: the user accepts the point
+//   fail [<status>]               drag: the host's drag fails (status default -5)
+//   escape                        cancel the pick or the drag
+//
+// Blank lines and lines starting with # are skipped.
+#pragma once
+
+#include <deque>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "arx/ge.h"
+
+namespace standin {
+
+struct InputEvent {
+    enum class Kind { PickHandles, PickPoint, Window, PickNothing, HostError, Move, Click, Fail,
+                      Cancel };
+    Kind kind = Kind::Cancel;
+    std::vector<AcDbHandle> handles;  // PickHandles
+    AcGePoint3d point;                // PickPoint, Move, Click; Window: first corner
+    AcGePoint3d corner;               // Window: second corner
+    int status = -5;                  // Fail
+};
+
+// One line of the syntax above. An error message naming what is wrong when it does not parse.
+struct ParsedEvent {
+    std::optional<InputEvent> event;  // empty for a blank or comment line, or on error
+    std::string error;
+};
+ParsedEvent parseInputLine(const std::string& line);
+
+// Where the host takes the user's next answer from. prompt is what the host shows (UTF-8);
+// an input that reads from a person shows it, a script does not need to. End of input is
+// read as escape.
+class UserInput {
+public:
+    virtual ~UserInput() = default;
+    virtual InputEvent nextEvent(const std::string& prompt) = 0;
+};
+
+// A fixed queue of events.
+class ScriptInput : public UserInput {
+public:
+    ScriptInput() = default;
+    explicit ScriptInput(std::vector<InputEvent> events);
+    void push(InputEvent event) { events_.push_back(std::move(event)); }
+    // Parses and queues each line; false with a message "line N: ..." at the first bad line.
+    bool pushLines(std::istream& lines, std::string& error);
+    bool empty() const { return events_.empty(); }
+    InputEvent nextEvent(const std::string& prompt) override;
+
+private:
+    std::deque<InputEvent> events_;
+};
+
+// Lines typed at a terminal. A line that does not parse is answered on out with the reason
+// and asked again.
+class TerminalInput : public UserInput {
+public:
+    TerminalInput(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    InputEvent nextEvent(const std::string& prompt) override;
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+};
+
+// Convenience constructors for tests.
+InputEvent pickHandle(AcDbHandle handle);
+InputEvent pickAt(double x, double y);
+InputEvent moveTo(double x, double y, double z = 0);
+InputEvent clickAt(double x, double y, double z = 0);
+InputEvent cancel();
+
+}  // namespace standin
