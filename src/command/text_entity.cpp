@@ -1,0 +1,93 @@
+#include "command/text_entity.h"
+
+#include "host/host_buffer.h"
+#include "host/selection.h"
+#include "mtext/mtext_item.h"
+#include "mtext/mtext_parser.h"
+#include "mtext/plain_text_renderer.h"
+
+namespace tvr {
+namespace {
+
+// Pick prompt first, remove prompt second, as the host's selection takes them.
+constexpr const ACHAR* kFirstLabelPrompts[2] = {u"\n选择第一个桩号:", u"\n移除第一个桩号:"};
+constexpr const ACHAR* kSecondLabelPrompts[2] = {u"选择第二个桩号:", u"移除第二个桩号:"};
+
+// Takes over the host's clone when it is a T, and sets its text with setText.
+template <class T, class SetText>
+std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetText setText) {
+    std::unique_ptr<AcRxObject> made(source->clone());
+    T* copy = T::cast(made.get());
+    if (copy == nullptr) return nullptr;
+    (copy->*setText)(newText.c_str());
+    made.release();
+    return std::unique_ptr<AcDbEntity>(copy);
+}
+
+}  // namespace
+
+int pickTextEntity(AcDbObjectId& id, int mode) {
+    const FilterList filter(acutBuildList(RTDXF0, u"TEXT,MTEXT", 0));
+    const ACHAR* const* prompts = mode == 2 ? kSecondLabelPrompts : kFirstLabelPrompts;
+    ads_name picked = {0, 0};
+    if (acedSSGet(u":S:$", prompts, nullptr, filter.get(), picked) != RTNORM) return 0;
+    const SelectionSet set(picked);
+
+    Adesk::Int32 length = 0;
+    acedSSLength(set.get(), &length);
+    // Every member is converted in order; only the first one's id is kept. A member whose id
+    // cannot be had gives the null id, which the later open refuses.
+    AcDbObjectId first;
+    for (Adesk::Int32 index = 0; index < length; ++index) {
+        ads_name member = {0, 0};
+        acedSSName(set.get(), index, member);
+        AcDbObjectId memberId;
+        acdbGetObjectId(memberId, member);
+        if (index == 0) first = memberId;
+    }
+    if (length <= 0) return 0;
+    id = first;
+    return 1;
+}
+
+Text readEntityText(AcDbObjectId id) {
+    const AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    if (entity.openStatus() != Acad::eOk) return {};
+    return textOfEntity(entity.object());
+}
+
+Text textOfEntity(const AcDbEntity* entity) {
+    if (const AcDbText* text = AcDbText::cast(entity)) {
+        const HostBuffer string(text->textString());
+        return Text(string.text());
+    }
+    if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+        MTextItemArray root;
+        {
+            const HostBuffer contents(mtext->contents());
+            root.text = contents.text();
+        }
+        root.kind = kGroupItem;
+        parseMTextItem(root);
+        return renderPlainText(root);
+    }
+    return {};
+}
+
+std::unique_ptr<AcDbEntity> makeResultText(AcDbObjectId id, const Text& resultText) {
+    const AcDbObjectPointer<AcDbEntity> source(id, AcDb::kForRead);
+    if (source.openStatus() != Acad::eOk) return nullptr;
+    return cloneWithText(source.object(), resultText);
+}
+
+std::unique_ptr<AcDbEntity> cloneWithText(const AcDbEntity* entity, const Text& newText) {
+    if (const AcDbText* text = AcDbText::cast(entity)) {
+        return cloneAs(text, newText, &AcDbText::setTextString);
+    }
+    if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+        return cloneAs(mtext, newText, &AcDbMText::setContents);
+    }
+    return nullptr;
+}
+
+}  // namespace tvr

@@ -1,0 +1,26 @@
+// Holds a text buffer that the host handed out (AcDbText::textString, AcDbMText::contents)
+// and frees it with acutDelBuffer when the scope ends, also when copying its text throws.
+#pragma once
+
+#include "host/host.h"
+
+namespace tvr {
+
+// Copying is deleted: two holders would free one buffer twice.
+class HostBuffer {
+  public:
+    explicit HostBuffer(ACHAR* buffer) : buffer_(buffer) {}
+    ~HostBuffer() {
+        if (buffer_ != nullptr) acutDelBuffer(buffer_);
+    }
+    HostBuffer(const HostBuffer&) = delete;
+    HostBuffer& operator=(const HostBuffer&) = delete;
+
+    // The text, or the empty text when the host gave no buffer.
+    const ACHAR* text() const { return buffer_ != nullptr ? buffer_ : u""; }
+
+  private:
+    ACHAR* buffer_;
+};
+
+}  // namespace tvr

@@ -1,0 +1,37 @@
+# The module, built twice from one source list: tvr_module, a static library for in-process
+# tests, and Tovrandi.arx, the plug-in file that the host loads. Only the plug-in file gets the
+# glue that turns the loader's constructor and destructor calls into process attach and detach.
+set(TVR_MODULE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/host/api_version.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/command/difference_text.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/command/text_entity.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/command/chainage_difference.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/jig/text_jig.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/host_services.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/arx_app.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/tovrandi_app.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/entry_point.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/dll_main.cpp
+)
+
+add_library(tvr_module STATIC ${TVR_MODULE_SOURCES})
+target_include_directories(tvr_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tvr_module PUBLIC tvr_text tvr_standin)
+
+# Exports exactly acrxEntryPoint and acrxGetApiVersion. -fno-gnu-unique keeps the loader from
+# pinning the file, so unloading really unmaps it and runs process detach.
+set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/host/exports.map)
+add_library(Tovrandi MODULE ${TVR_MODULE_SOURCES}
+  ${CMAKE_CURRENT_SOURCE_DIR}/host/module_notifications.cpp)
+target_include_directories(Tovrandi PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(Tovrandi PRIVATE tvr_text tvr_standin ${CMAKE_DL_LIBS})
+target_compile_options(Tovrandi PRIVATE -fno-gnu-unique)
+target_link_options(Tovrandi PRIVATE -Wl,--version-script=${TVR_EXPORTS_MAP})
+set_target_properties(Tovrandi PROPERTIES
+  OUTPUT_NAME Tovrandi
+  PREFIX ""
+  SUFFIX ".arx"
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  LINK_DEPENDS ${TVR_EXPORTS_MAP}
+)

@@ -1,0 +1,28 @@
+#include "shell/tovrandi_app.h"
+
+#include "command/chainage_difference.h"
+#include "shell/host_services.h"
+
+namespace {
+
+constexpr const ACHAR* kGroupName = u"tvrApp";
+constexpr const ACHAR* kCommandName = u"tvr";
+
+}  // namespace
+
+constinit CTovrandiApp theTovrandiApp;
+
+AcRx::AppRetCode CTovrandiApp::onModuleLoad(void* appId) {
+    const AcRx::AppRetCode result = AcRxArxApp::onModuleLoad(appId);
+    if (AcEdCommandStack* commands = tvr::findCommandStack()) {
+        commands->addCommand(kGroupName, kCommandName, kCommandName, ACRX_CMD_MODAL,
+                             &tvr::runChainageDifference, nullptr, -1, nullptr, nullptr);
+    }
+    return result;
+}
+
+AcRx::AppRetCode CTovrandiApp::onModuleUnload(void* appId) {
+    const AcRx::AppRetCode result = AcRxArxApp::onModuleUnload(appId);
+    if (AcEdCommandStack* commands = tvr::findCommandStack()) commands->removeGroup(kGroupName);
+    return result;
+}
