@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@
 // Owns its entities. Ids stay valid for the database's lifetime, erased entities included.
 // Not copyable: ids point into it.
 class AcDbDatabase {
-public:
+  public:
     AcDbDatabase();
     ~AcDbDatabase();
     AcDbDatabase(const AcDbDatabase&) = delete;
@@ -19,10 +20,13 @@ public:
 
     // Adds an entity that is in no drawing yet. With a null handle it gets the next handle
     // from the seed; a given handle must be unused, and raises the seed past it. Model space
-    // unless the entity says otherwise.
+    // unless the entity says otherwise. The null id when the handle is already used, or the
+    // entity is null or already in a drawing; the entity is then destroyed (a null or
+    // already-owned one is left alone).
     AcDbObjectId addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHandle handle = {});
     // Adds an entity that the caller allocated with new and no longer owns (as the jig's
-    // append() does); it goes to model space with a new handle.
+    // append() does); it goes to model space with a new handle. The null id, and nothing
+    // taken over, for a null entity or one that is already in a drawing.
     AcDbObjectId appendToModelSpace(AcDbEntity* entity);
 
     // The id for a handle, or the null id.
@@ -39,7 +43,8 @@ public:
     // How many opens have not been closed, over all entities.
     int openCount() const;
 
-    // The next handle that a new entity gets.
+    // The next handle that a new entity gets. setHandseed never lowers it below a handle in
+    // use (nor below 1).
     AcDbHandle handseed() const { return handseed_; }
     void setHandseed(AcDbHandle seed);
 
@@ -47,7 +52,8 @@ public:
     void standinClosed(AcDbStub* stub);
     void standinErase(AcDbStub* stub);
 
-private:
+  private:
     std::deque<std::unique_ptr<AcDbStub>> stubs_;
+    std::map<Adesk::UInt64, AcDbStub*> byHandle_;
     AcDbHandle handseed_{1};
 };

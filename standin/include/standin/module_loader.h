@@ -11,7 +11,7 @@ namespace standin {
 
 // A loaded module. Move-only: unloading twice would send message 2 twice.
 class LoadedModule {
-public:
+  public:
     LoadedModule(LoadedModule&& other) noexcept;
     LoadedModule& operator=(LoadedModule&& other) noexcept;
     LoadedModule(const LoadedModule&) = delete;
@@ -22,7 +22,7 @@ public:
     int send(int message, void* packet = nullptr);
     const std::string& path() const { return path_; }
 
-private:
+  private:
     friend struct ModuleLoadResult loadModule(const std::string& path);
     LoadedModule(void* library, std::string path);
     void unload();

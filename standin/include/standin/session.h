@@ -27,7 +27,7 @@ struct StartupCalls {
 };
 
 class Session {
-public:
+  public:
     // Becomes the current session; the previous one is restored on destruction.
     Session(AcDbDatabase& database, UserInput& input);
     ~Session();
@@ -49,7 +49,7 @@ public:
     void print(const std::u16string& text);
     void printUtf8(const std::string& text);
 
-private:
+  private:
     AcDbDatabase& database_;
     UserInput& input_;
     Faults faults_;

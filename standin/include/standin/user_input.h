@@ -9,10 +9,18 @@
 //   error                         the host's selection fails
 //   move <x>,<y>[,<z>]            drag: the cursor moves to the point
 //   click <x>,<y>[,<z>]           drag: the user accepts the point
-//   fail [<status>]               drag: the host's drag fails (status default -5)
+//   fail [<status>]               drag: the host's drag fails (status default -5; not 0)
 //   escape                        cancel the pick or the drag
 //
 // Blank lines and lines starting with # are skipped.
+//
+// What the host makes of them: a pick by handles selects those that exist, are not erased
+// and pass the selection's filter; a pick by point selects the model-space labels whose
+// approximate extents hold the point, topmost (last drawn) first; a window selects the
+// model-space labels wholly inside it, in drawing order. A pick or "none" that selects nothing
+// makes acedSSGet fail (RTERROR), like "error"; a window that catches nothing succeeds with an
+// empty set. Escape, the end of the input, and drag answers at a pick cancel it (RTCAN); pick
+// answers during a drag cancel the drag.
 #pragma once
 
 #include <deque>
@@ -22,13 +30,23 @@
 #include <string>
 #include <vector>
 
+#include "arx/db.h"
 #include "arx/ge.h"
 
 namespace standin {
 
 struct InputEvent {
-    enum class Kind { PickHandles, PickPoint, Window, PickNothing, HostError, Move, Click, Fail,
-                      Cancel };
+    enum class Kind {
+        PickHandles,
+        PickPoint,
+        Window,
+        PickNothing,
+        HostError,
+        Move,
+        Click,
+        Fail,
+        Cancel
+    };
     Kind kind = Kind::Cancel;
     std::vector<AcDbHandle> handles;  // PickHandles
     AcGePoint3d point;                // PickPoint, Move, Click; Window: first corner
@@ -47,14 +65,14 @@ ParsedEvent parseInputLine(const std::string& line);
 // an input that reads from a person shows it, a script does not need to. End of input is
 // read as escape.
 class UserInput {
-public:
+  public:
     virtual ~UserInput() = default;
     virtual InputEvent nextEvent(const std::string& prompt) = 0;
 };
 
 // A fixed queue of events.
 class ScriptInput : public UserInput {
-public:
+  public:
     ScriptInput() = default;
     explicit ScriptInput(std::vector<InputEvent> events);
     void push(InputEvent event) { events_.push_back(std::move(event)); }
@@ -63,25 +81,31 @@ public:
     bool empty() const { return events_.empty(); }
     InputEvent nextEvent(const std::string& prompt) override;
 
-private:
+  private:
     std::deque<InputEvent> events_;
 };
 
 // Lines typed at a terminal. A line that does not parse is answered on out with the reason
-// and asked again.
+// and asked again. The host has already shown a pick's prompt on its command line, so it is
+// written to out only when asked again; a drag (empty prompt) gets a short hint on out.
 class TerminalInput : public UserInput {
-public:
+  public:
     TerminalInput(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
     InputEvent nextEvent(const std::string& prompt) override;
 
-private:
+  private:
     std::istream& in_;
     std::ostream& out_;
 };
 
 // Convenience constructors for tests.
 InputEvent pickHandle(AcDbHandle handle);
+InputEvent pickHandles(std::vector<AcDbHandle> handles);
 InputEvent pickAt(double x, double y);
+InputEvent window(double x1, double y1, double x2, double y2);
+InputEvent pickNothing();
+InputEvent hostError();
+InputEvent failDrag(int status = -5);
 InputEvent moveTo(double x, double y, double z = 0);
 InputEvent clickAt(double x, double y, double z = 0);
 InputEvent cancel();

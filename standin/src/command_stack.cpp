@@ -1,0 +1,73 @@
+// The host's command stack: commands by group, found by global or local name.
+#include <algorithm>
+
+#include "arx/ed.h"
+
+namespace {
+
+char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+bool sameName(const std::u16string& a, const ACHAR* b) {
+    std::u16string_view other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(),
+                      [](char16_t x, char16_t y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+bool isBlank(const ACHAR* text) { return text == nullptr || *text == 0; }
+
+}  // namespace
+
+ACRX_DEFINE_MEMBERS(AcEdCommandStack, AcRxObject)
+
+Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACHAR* globalName,
+                                               const ACHAR* localName, Adesk::Int32 flags,
+                                               AcRxFunctionPtr handler, AcEdUIContext*, int,
+                                               HINSTANCE, AcEdCommand** commandOut) {
+    if (commandOut != nullptr) *commandOut = nullptr;
+    if (isBlank(groupName) || isBlank(globalName) || handler == nullptr) {
+        return Acad::eInvalidInput;
+    }
+    if (isBlank(localName)) localName = globalName;
+    for (Command& command : commands_) {
+        if (!sameName(command.globalName, globalName)) continue;
+        if (!sameName(command.group, groupName)) return Acad::eDuplicateKey;
+        // The same group registering the name again replaces its own command.
+        command = Command{groupName, globalName, localName, flags, handler};
+        return Acad::eOk;
+    }
+    commands_.push_back(Command{groupName, globalName, localName, flags, handler});
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcEdCommandStack::removeGroup(const ACHAR* groupName) {
+    if (!hasGroup(groupName)) return Acad::eKeyNotFound;
+    std::erase_if(commands_, [&](const Command& c) { return sameName(c.group, groupName); });
+    return Acad::eOk;
+}
+
+const AcEdCommandStack::Command* AcEdCommandStack::lookupCommand(const ACHAR* name) const {
+    if (isBlank(name)) return nullptr;
+    for (const Command& command : commands_) {
+        if (sameName(command.globalName, name)) return &command;
+    }
+    for (const Command& command : commands_) {
+        if (sameName(command.localName, name)) return &command;
+    }
+    return nullptr;
+}
+
+bool AcEdCommandStack::invokeCommand(const ACHAR* name) const {
+    const Command* command = lookupCommand(name);
+    if (command == nullptr) return false;
+    // The handler may change the stack; call a copy of the pointer.
+    AcRxFunctionPtr handler = command->handler;
+    handler();
+    return true;
+}
+
+bool AcEdCommandStack::hasGroup(const ACHAR* groupName) const {
+    if (isBlank(groupName)) return false;
+    return std::any_of(commands_.begin(), commands_.end(),
+                       [&](const Command& c) { return sameName(c.group, groupName); });
+}

@@ -1,0 +1,84 @@
+// Ids, handles, and the object and entity classes.
+#include <cmath>
+
+#include "arx/ads.h"
+#include "arx/db.h"
+#include "db_stub.h"
+#include "host_buffers.h"
+#include "standin/database.h"
+#include "standin/session.h"
+
+const AcDbObjectId AcDbObjectId::kNull;
+
+std::u16string AcDbHandle::text() const {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    if (value_ == 0) return u"0";
+    std::u16string reversed;
+    for (Adesk::UInt64 v = value_; v != 0; v >>= 4) reversed += kDigits[v & 0xF];
+    return {reversed.rbegin(), reversed.rend()};
+}
+
+AcDbHandle AcDbObjectId::handle() const { return stub_ == nullptr ? AcDbHandle() : stub_->handle; }
+
+AcDbDatabase* AcDbObjectId::database() const {
+    return stub_ == nullptr ? nullptr : stub_->database;
+}
+
+bool AcDbObjectId::isErased() const { return stub_ != nullptr && stub_->erased; }
+
+ACRX_DEFINE_MEMBERS(AcDbObject, AcRxObject)
+
+AcDbObject::~AcDbObject() = default;
+
+AcDbObject::AcDbObject(const AcDbObject&) : AcRxObject() {}
+
+Acad::ErrorStatus AcDbObject::close() {
+    if (id_.isNull()) {
+        delete this;
+        return Acad::eOk;
+    }
+    AcDbStub* stub = id_.stub();
+    if (stub->openCount == 0) return Acad::eNotApplicable;
+    stub->database->standinClosed(stub);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::erase() {
+    if (id_.isNull()) return Acad::eNotApplicable;
+    if (id_.isErased()) return Acad::eWasErased;
+    id_.stub()->database->standinErase(id_.stub());
+    return Acad::eOk;
+}
+
+ACRX_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
+
+AcDbEntity::AcDbEntity(std::u16string dxfName) : dxfName_(std::move(dxfName)) {}
+
+AcDbEntity::AcDbEntity(const AcDbEntity& other)
+    : AcDbObject(other),
+      dxfName_(other.dxfName_),
+      layer_(other.layer_),
+      colorIndex_(other.colorIndex_),
+      inModelSpace_(other.inModelSpace_),
+      cloneSource_(other.objectId().isNull() ? other.cloneSource_ : other.objectId().handle()) {}
+
+namespace standin {
+
+bool clonesFail() {
+    Session* session = Session::current();
+    return processFaults().failClone || (session != nullptr && session->faults().failClone);
+}
+
+}  // namespace standin
+
+AcRxObject* AcDbEntity::clone() const {
+    if (standin::clonesFail()) return nullptr;
+    return new AcDbEntity(*this);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased) {
+    entity = nullptr;
+    if (id.isNull()) return Acad::eNullObjectId;
+    return id.database()->openEntity(entity, id, mode, openErased);
+}

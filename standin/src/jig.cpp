@@ -1,0 +1,91 @@
+// The interactive drag. drag() takes the user's answers one by one; the current answer is
+// what acquirePoint() reports while the jig's sampler runs.
+#include <optional>
+
+#include "arx/ed.h"
+#include "standin/session.h"
+
+namespace {
+
+// The answer that the sample in progress is about; empty outside a drag.
+std::optional<standin::InputEvent> gSample;
+
+class SampleScope {
+  public:
+    explicit SampleScope(standin::InputEvent event) : previous_(gSample) { gSample = event; }
+    ~SampleScope() { gSample = previous_; }
+    SampleScope(const SampleScope&) = delete;
+    SampleScope& operator=(const SampleScope&) = delete;
+
+  private:
+    std::optional<standin::InputEvent> previous_;
+};
+
+}  // namespace
+
+ACRX_DEFINE_MEMBERS(AcEdJig, AcRxObject)
+
+AcEdJig::AcEdJig() = default;
+
+AcEdJig::~AcEdJig() = default;
+
+AcEdJig::DragStatus AcEdJig::sampler() { return kNormal; }
+
+Adesk::Boolean AcEdJig::update() { return Adesk::kTrue; }
+
+AcDbEntity* AcEdJig::entity() const { return nullptr; }
+
+void* AcEdJig::dimData(double) { return nullptr; }
+
+Acad::ErrorStatus AcEdJig::setDimValue(const void*, double) { return Acad::eOk; }
+
+AcEdJig::DragStatus AcEdJig::drag() {
+    using Kind = standin::InputEvent::Kind;
+    standin::Session* session = standin::Session::current();
+    if (session == nullptr) return kOther;
+    for (;;) {
+        standin::InputEvent event = session->input().nextEvent("");
+        if (event.kind != Kind::Move && event.kind != Kind::Click && event.kind != Kind::Fail) {
+            // Escape, end of input, or an answer that belongs to a pick.
+            event = standin::cancel();
+        }
+        DragStatus status;
+        {
+            SampleScope scope(event);
+            status = sampler();
+        }
+        if (status == kNormal) update();
+        if (event.kind == Kind::Move && (status == kNormal || status == kNoChange)) {
+            entity();
+            continue;
+        }
+        if (status == kNormal) entity();
+        return status;
+    }
+}
+
+AcEdJig::DragStatus AcEdJig::acquirePoint(AcGePoint3d& point, const AcGePoint3d&) {
+    using Kind = standin::InputEvent::Kind;
+    if (!gSample) return kOther;
+    switch (gSample->kind) {
+        case Kind::Move:
+        case Kind::Click:
+            point = gSample->point;
+            return kNormal;
+        case Kind::Fail:
+            return static_cast<DragStatus>(gSample->status);
+        default:
+            return kCancel;
+    }
+}
+
+AcDbObjectId AcEdJig::append() {
+    standin::Session* session = standin::Session::current();
+    AcDbEntity* placed = entity();
+    if (session == nullptr || placed == nullptr) return {};
+    return session->database().appendToModelSpace(placed);
+}
+
+void AcEdJig::setSpecialCursorType(CursorType type) { cursor_ = type; }
+
+void AcEdJig::setUserInputControls(UserInputControls controls) { controls_ = controls; }

@@ -1,0 +1,122 @@
+#include "standin/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "arx/rx.h"
+
+namespace standin {
+namespace {
+
+using EntryPoint = AcRx::AppRetCode (*)(AcRx::AppMsgCode, void*);
+using ApiVersion = int (*)();
+
+std::string hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// A plain reason before the loader is asked: a missing file or one that is no ELF shared
+// object would otherwise only give the loader's terse message.
+std::string checkFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot open module " + path + ": " + std::strerror(errno);
+    char magic[4] = {};
+    file.read(magic, sizeof magic);
+    if (file.gcount() != 4 || std::memcmp(magic,
+                                          "\x7f"
+                                          "ELF",
+                                          4) != 0) {
+        return "cannot load module " + path + ": not a shared library";
+    }
+    return {};
+}
+
+void* resolve(void* library, const char* name) {
+    dlerror();
+    return dlsym(library, name);
+}
+
+}  // namespace
+
+LoadedModule::LoadedModule(void* library, std::string path)
+    : library_(library), path_(std::move(path)) {}
+
+LoadedModule::LoadedModule(LoadedModule&& other) noexcept
+    : library_(other.library_), path_(std::move(other.path_)) {
+    other.library_ = nullptr;
+}
+
+LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
+    if (this != &other) {
+        unload();
+        library_ = other.library_;
+        path_ = std::move(other.path_);
+        other.library_ = nullptr;
+    }
+    return *this;
+}
+
+LoadedModule::~LoadedModule() { unload(); }
+
+int LoadedModule::send(int message, void* packet) {
+    if (library_ == nullptr) return AcRx::kRetError;
+    auto entry = reinterpret_cast<EntryPoint>(resolve(library_, "acrxEntryPoint"));
+    if (entry == nullptr) return AcRx::kRetError;
+    return entry(static_cast<AcRx::AppMsgCode>(message), packet);
+}
+
+void LoadedModule::unload() {
+    if (library_ == nullptr) return;
+    send(AcRx::kUnloadAppMsg, library_);
+    dlclose(library_);
+    library_ = nullptr;
+}
+
+ModuleLoadResult loadModule(const std::string& path) {
+    ModuleLoadResult result;
+    result.error = checkFile(path);
+    if (!result.error.empty()) return result;
+
+    // Loading runs the module's process-attach step.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        result.error = "cannot load module " + path + ": " + (reason ? reason : "unknown error");
+        return result;
+    }
+    auto fail = [&](std::string message) {
+        dlclose(library);
+        result.error = std::move(message);
+        return std::move(result);
+    };
+    auto version = reinterpret_cast<ApiVersion>(resolve(library, "acrxGetApiVersion"));
+    if (version == nullptr) {
+        return fail("cannot load module " + path + ": it does not export acrxGetApiVersion");
+    }
+    if (resolve(library, "acrxEntryPoint") == nullptr) {
+        return fail("cannot load module " + path + ": it does not export acrxEntryPoint");
+    }
+    int built = version();
+    if (built != kAcrxApiVersion) {
+        return fail("cannot load module " + path + ": it was built for API version " + hex(built) +
+                    ", this host runs API version " + hex(kAcrxApiVersion));
+    }
+    auto module = std::unique_ptr<LoadedModule>(new LoadedModule(library, path));
+    int answer = module->send(AcRx::kInitAppMsg, library);
+    if (answer != AcRx::kRetOK) {
+        // Refused to initialise: unload without the unload message.
+        module->library_ = nullptr;
+        return fail("cannot load module " + path + ": it refused to initialise (answer " +
+                    std::to_string(answer) + ")");
+    }
+    result.module = std::move(module);
+    return result;
+}
+
+}  // namespace standin

@@ -1,0 +1,198 @@
+// Selection sets: acedSSGet asks the session's user for one pick and keeps the members until
+// acedSSFree. Sets and entity names are plain numbers in ads_name; a name that the stand-in
+// did not hand out is refused, never followed.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "arx/ads.h"
+#include "db_stub.h"
+#include "label_extents.h"
+#include "standin/host_resources.h"
+#include "standin/session.h"
+#include "standin/utf.h"
+
+namespace standin {
+namespace {
+
+// Marks the second word of an entity name made by acedSSName.
+constexpr Adesk::IntPtr kEntityNameTag = 0x54565245;
+
+std::map<Adesk::IntPtr, std::vector<AcDbObjectId>>& selectionSets() {
+    static std::map<Adesk::IntPtr, std::vector<AcDbObjectId>> sets;
+    return sets;
+}
+
+Adesk::IntPtr gNextSet = 1;
+
+char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+std::u16string upper(std::u16string_view text) {
+    std::u16string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), upperAscii);
+    return out;
+}
+
+// The type name that a filter compares: TEXT and MTEXT for labels (subclasses included), the
+// DXF name for every other entity.
+std::u16string typeName(const AcDbEntity& entity) {
+    if (AcDbMText::cast(&entity) != nullptr) return u"MTEXT";
+    if (AcDbText::cast(&entity) != nullptr) return u"TEXT";
+    return upper(entity.dxfName());
+}
+
+// True when every entity-type entry of the filter names the entity's type in its
+// comma-separated list ("*" matches any). Entries of other types do not restrict.
+bool passesFilter(const AcDbEntity& entity, const resbuf* filter) {
+    std::u16string type = typeName(entity);
+    for (const resbuf* rb = filter; rb != nullptr; rb = rb->rbnext) {
+        if (rb->restype != RTDXF0 || rb->resval.rstring == nullptr) continue;
+        std::u16string list = upper(rb->resval.rstring);
+        bool found = false;
+        std::size_t start = 0;
+        while (start <= list.size() && !found) {
+            std::size_t end = std::min(list.find(u',', start), list.size());
+            std::u16string_view item(list.data() + start, end - start);
+            while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
+            while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
+            found = item == type || item == u"*";
+            start = end + 1;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+const AcDbEntity* selectable(const AcDbDatabase& database, AcDbObjectId id, const resbuf* filter) {
+    const AcDbEntity* entity = database.peek(id);
+    if (entity == nullptr || id.isErased() || !passesFilter(*entity, filter)) return nullptr;
+    return entity;
+}
+
+std::vector<AcDbObjectId> pickByHandles(const AcDbDatabase& database, const InputEvent& event,
+                                        const resbuf* filter) {
+    std::vector<AcDbObjectId> members;
+    for (AcDbHandle handle : event.handles) {
+        AcDbObjectId id = database.idOf(handle);
+        if (selectable(database, id, filter) == nullptr) continue;
+        if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+    }
+    return members;
+}
+
+// Only model-space labels have an outline that the user can point at.
+std::optional<LabelOutline> pickableOutline(const AcDbDatabase& database, AcDbObjectId id,
+                                            const resbuf* filter) {
+    const AcDbEntity* entity = selectable(database, id, filter);
+    if (entity == nullptr || !entity->standinInModelSpace()) return std::nullopt;
+    return labelOutline(*entity);
+}
+
+std::vector<AcDbObjectId> pickAtPoint(const AcDbDatabase& database, const AcGePoint3d& point,
+                                      const resbuf* filter) {
+    std::vector<AcDbObjectId> members;
+    std::vector<AcDbObjectId> ids = database.entityIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        auto outline = pickableOutline(database, *it, filter);
+        if (outline && outlineHolds(*outline, point)) members.push_back(*it);
+    }
+    return members;
+}
+
+std::vector<AcDbObjectId> pickInWindow(const AcDbDatabase& database, const InputEvent& event,
+                                       const resbuf* filter) {
+    std::vector<AcDbObjectId> members;
+    for (AcDbObjectId id : database.entityIds()) {
+        auto outline = pickableOutline(database, id, filter);
+        if (outline && outlineInside(*outline, event.point, event.corner)) members.push_back(id);
+    }
+    return members;
+}
+
+const std::vector<AcDbObjectId>* findSet(const ads_name ss) {
+    if (ss == nullptr) return nullptr;
+    auto found = selectionSets().find(ss[0]);
+    return found == selectionSets().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+int liveSelectionSets() { return static_cast<int>(selectionSets().size()); }
+
+}  // namespace standin
+
+int acedSSGet(const ACHAR* mode, const void* prompts, const void*, const resbuf* filter,
+              ads_name ss) {
+    using standin::InputEvent;
+    standin::Session* session = standin::Session::current();
+    if (session == nullptr || ss == nullptr) return RTERROR;
+    ss[0] = ss[1] = 0;
+
+    std::u16string prompt = u"\nSelect objects: ";
+    std::u16string_view modeText = mode == nullptr ? u"" : mode;
+    if (modeText.find(u'$') != std::u16string_view::npos && prompts != nullptr) {
+        const ACHAR* pick = static_cast<const ACHAR* const*>(prompts)[0];
+        prompt = pick == nullptr ? u"" : pick;
+    }
+    session->print(prompt);
+    InputEvent event = session->input().nextEvent(standin::toUtf8(prompt));
+
+    const AcDbDatabase& database = session->database();
+    std::vector<AcDbObjectId> members;
+    switch (event.kind) {
+        case InputEvent::Kind::PickHandles:
+            members = standin::pickByHandles(database, event, filter);
+            break;
+        case InputEvent::Kind::PickPoint:
+            members = standin::pickAtPoint(database, event.point, filter);
+            break;
+        case InputEvent::Kind::Window:
+            // A window that catches nothing still makes a set, an empty one.
+            members = standin::pickInWindow(database, event, filter);
+            break;
+        case InputEvent::Kind::PickNothing:
+        case InputEvent::Kind::HostError:
+            return RTERROR;
+        default:  // escape, end of input, or an answer that belongs to a drag
+            return RTCAN;
+    }
+    if (members.empty() && event.kind != InputEvent::Kind::Window) return RTERROR;
+    Adesk::IntPtr set = standin::gNextSet++;
+    standin::selectionSets()[set] = std::move(members);
+    ss[0] = set;
+    return RTNORM;
+}
+
+int acedSSFree(const ads_name ss) {
+    if (standin::findSet(ss) == nullptr) return RTERROR;
+    standin::selectionSets().erase(ss[0]);
+    return RTNORM;
+}
+
+int acedSSLength(const ads_name ss, Adesk::Int32* length) {
+    const auto* set = standin::findSet(ss);
+    if (set == nullptr || length == nullptr) return RTERROR;
+    *length = static_cast<Adesk::Int32>(set->size());
+    return RTNORM;
+}
+
+int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity) {
+    const auto* set = standin::findSet(ss);
+    if (set == nullptr || entity == nullptr || index < 0 ||
+        static_cast<std::size_t>(index) >= set->size()) {
+        return RTERROR;
+    }
+    entity[0] = reinterpret_cast<Adesk::IntPtr>((*set)[static_cast<std::size_t>(index)].stub());
+    entity[1] = standin::kEntityNameTag;
+    return RTNORM;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity) {
+    if (entity == nullptr || entity[1] != standin::kEntityNameTag || entity[0] == 0) {
+        return Acad::eInvalidInput;
+    }
+    id = AcDbObjectId(reinterpret_cast<AcDbStub*>(entity[0]));
+    return Acad::eOk;
+}
