@@ -1,0 +1,26 @@
+// The three escape pairs of MTEXT contents and the placeholders that hide them while parsing.
+//
+//   escape pair    stands for    placeholder
+//   \\             \             U+0001
+//   \{             {             U+0002
+//   \}             }             U+0003
+//
+// escapeMText replaces the pairs by their placeholders, the backslash pair binding first
+// (so \\{ is an escaped backslash before a real brace, and in \\\P the third backslash starts
+// a code); after it the text holds no pair, so escaping twice equals escaping once.
+// unescapeMText turns every placeholder, also one that stood in the contents from the start,
+// into the character it stands for (the display form). Both accept any text and never fail.
+#pragma once
+
+#include "mtext/text.h"
+
+namespace tvr {
+
+constexpr char16_t kEscapedBackslash = u'\x01';
+constexpr char16_t kEscapedLeftBrace = u'\x02';
+constexpr char16_t kEscapedRightBrace = u'\x03';
+
+void escapeMText(Text& text);
+void unescapeMText(Text& text);
+
+}  // namespace tvr

@@ -1,0 +1,228 @@
+// The parser reads the contents as a tree of node ranges over one escaped copy of the text:
+// every piece and token is a [begin, end) range of that copy, so no step copies what remains
+// of the text. Each brace's partner comes from one stack pass over the copy instead of a walk
+// at every split, and nodes wait on an explicit work stack instead of the call stack. Children
+// are built in place in their parent's list, which is sized once before any of them is filled.
+// Each node's own text is cut from the copy only once, so the whole parse is linear.
+#include "mtext/mtext_parser.h"
+
+#include <string_view>
+#include <utility>
+
+#include "mtext/mtext_escape.h"
+
+namespace tvr {
+namespace {
+
+constexpr std::size_t kNone = std::u16string_view::npos;
+
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+struct Token {
+    Span span;
+    std::int32_t kind;
+};
+
+bool isTwoCharacterCode(char16_t c) {
+    return c == u'O' || c == u'o' || c == u'L' || c == u'l' || c == u'~' || c == u'P';
+}
+
+bool isSemicolonCode(char16_t c) {
+    return c == u'A' || c == u'C' || c == u'F' || c == u'H' || c == u'Q' || c == u'W' ||
+           c == u'f' || c == u'S';
+}
+
+std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, std::size_t end) {
+    return s.substr(0, end).find(c, begin);
+}
+
+// One split step over s[begin, end). `closeOf(open, end)` gives the brace that closes the one
+// at `open` before `end`, or kNone. Returns true when finished; otherwise [begin, end) is what
+// remains. On a finish that leaves text unsplit, [begin, end) is that text; else it is empty.
+template <class CloseOf>
+bool splitStep(std::u16string_view s, std::size_t& begin, std::size_t& end,
+               std::vector<Span>& pieces, CloseOf closeOf) {
+    for (;;) {
+        if (begin == end) return true;
+        std::size_t open = findIn(s, u'{', begin, end);
+        std::size_t close = open == kNone ? kNone : closeOf(open, end);
+        if (close == kNone) {
+            pieces.push_back({begin, end});
+            return true;
+        }
+        if (open == begin && close == end - 1) {
+            ++begin;
+            --end;
+            continue;
+        }
+        if (open > begin) pieces.push_back({begin, open});
+        pieces.push_back({open + 1, close});
+        if (close == end - 1) {
+            begin = end;
+            return true;
+        }
+        begin = close + 1;
+        return false;
+    }
+}
+
+// One token step over s[begin, end). Returns true when finished; otherwise [begin, end) is
+// what remains. A finish leaves `begin` where it was.
+bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end,
+              std::vector<Token>& tokens) {
+    if (begin == end) return true;
+    const Span whole{begin, end};
+    std::size_t a = findIn(s, u'\\', begin, end);
+    if (a == kNone || a + 1 == end) {
+        tokens.push_back({whole, kTextItem});
+        return true;
+    }
+    const char16_t letter = s[a + 1];
+    std::size_t codeEnd;
+    if (isTwoCharacterCode(letter)) {
+        codeEnd = a + 2;
+    } else {
+        std::size_t semicolon =
+            (a + 2 == end || !isSemicolonCode(letter)) ? kNone : findIn(s, u';', a + 2, end);
+        if (semicolon == kNone) {
+            tokens.push_back({whole, kTextItem});
+            return true;
+        }
+        codeEnd = semicolon + 1;
+    }
+    if (a > begin) tokens.push_back({{begin, a}, kTextItem});
+    tokens.push_back({{a, codeEnd}, kCodeItem});
+    if (codeEnd == end) return true;
+    begin = codeEnd;
+    return false;
+}
+
+// The brace that closes the one at `open`, found by walking and counting.
+std::size_t walkToClose(std::u16string_view s, std::size_t open, std::size_t end) {
+    std::size_t depth = 0;
+    for (std::size_t i = open + 1; i < end; ++i) {
+        if (s[i] == u'{') {
+            ++depth;
+        } else if (s[i] == u'}') {
+            if (depth == 0) return i;
+            --depth;
+        }
+    }
+    return kNone;
+}
+
+// For each left brace of `s`, the index of the right brace that closes it, or kNone. Whether a
+// brace closes within a range does not depend on where the range starts, so one pass serves
+// every split of the parse.
+std::vector<std::size_t> matchBraces(std::u16string_view s) {
+    std::vector<std::size_t> closeAt;
+    if (s.find(u'{') == kNone) return closeAt;
+    closeAt.assign(s.size(), kNone);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'{') {
+            open.push_back(i);
+        } else if (s[i] == u'}' && !open.empty()) {
+            closeAt[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return closeAt;
+}
+
+Text displayText(std::u16string_view escaped, Span span) {
+    Text text(escaped.substr(span.begin, span.end - span.begin));
+    unescapeMText(text);
+    return text;
+}
+
+}  // namespace
+
+int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
+    std::u16string_view s = remaining;
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    std::vector<Span> spans;
+    bool finished = splitStep(s, begin, end, spans, [s](std::size_t open, std::size_t stop) {
+        return walkToClose(s, open, stop);
+    });
+    for (Span span : spans) pieces.emplace_back(s.substr(span.begin, span.end - span.begin));
+    if (begin != 0 || end != s.size()) remaining = Text(s.substr(begin, end - begin));
+    return finished ? 1 : 0;
+}
+
+int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining) {
+    std::u16string_view s = remaining;
+    std::size_t begin = 0;
+    std::vector<Token> peeled;
+    bool finished = peelStep(s, begin, s.size(), peeled);
+    for (const Token& token : peeled) {
+        tokens.emplace_back(s.substr(token.span.begin, token.span.end - token.span.begin));
+        kinds.push_back(token.kind);
+    }
+    if (begin != 0) remaining.erase(0, begin);
+    return finished ? 1 : 0;
+}
+
+void parseMTextItem(MTextItemArray& item) {
+    Text escaped = std::move(item.text);
+    escapeMText(escaped);
+    item.children.clear();
+    const std::u16string_view s = escaped;
+    const std::vector<std::size_t> closeAt = matchBraces(s);
+    auto closeOf = [&closeAt](std::size_t open, std::size_t end) {
+        std::size_t close = closeAt[open];
+        return close < end ? close : kNone;
+    };
+
+    struct Work {
+        MTextItemArray* node;
+        Span span;
+        int depth;
+    };
+    std::vector<Work> work{{&item, {0, s.size()}, 0}};
+    std::vector<Span> pieces;
+    std::vector<Token> tokens;
+    while (!work.empty()) {
+        const Work current = work.back();
+        work.pop_back();
+        MTextItemArray& node = *current.node;
+
+        pieces.clear();
+        std::size_t begin = current.span.begin;
+        std::size_t end = current.span.end;
+        while (!splitStep(s, begin, end, pieces, closeOf)) {
+        }
+
+        bool keepsText = current.depth > 0;
+        if (pieces.size() >= 2) {
+            keepsText = keepsText && current.depth <= kMaxTextDepth;
+            node.children.resize(pieces.size());
+            for (std::size_t i = pieces.size(); i-- > 0;) {
+                node.children[i].kind = kGroupItem;
+                work.push_back({&node.children[i], pieces[i], current.depth + 1});
+            }
+        } else {
+            // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...),
+            // which reads as itself.
+            const Span source = pieces.empty() ? current.span : pieces.front();
+            tokens.clear();
+            std::size_t at = source.begin;
+            while (!peelStep(s, at, source.end, tokens)) {
+            }
+            node.children.reserve(tokens.size());
+            for (const Token& token : tokens) {
+                node.children.emplace_back(displayText(s, token.span), token.kind);
+            }
+        }
+        if (keepsText) node.text = displayText(s, current.span);
+    }
+
+    item.text = std::move(escaped);
+    unescapeMText(item.text);
+}
+
+}  // namespace tvr

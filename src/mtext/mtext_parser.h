@@ -1,0 +1,43 @@
+// The MTEXT contents parser: brace groups and format codes into an MTextItemArray tree.
+//
+// Two step operations share one protocol: each consumes the front of `remaining`, appends what
+// it peeled to the caller's lists, and returns 1 when finished (the caller discards what is
+// left) or 0 when it must be called again with the same lists and remaining text. They expect
+// escaped text (see mtext_escape.h): placeholders are never taken for braces or backslashes.
+//
+// Format codes are a backslash and a code letter (case matters): O o L l ~ P take two
+// characters; A C F H Q W f S run up to and including the first semicolon after the letter.
+// Nothing is ever an error: whatever cannot be read as a group or a code stays literal text.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mtext/mtext_item.h"
+#include "mtext/text.h"
+
+namespace tvr {
+
+// Peels top-level brace groups: appends the text before the first group (when not empty), the
+// group's inner text (also when empty), and leaves the rest after the group. A group that spans
+// all of `remaining` is unwrapped and split at the same level. An unmatched left brace makes
+// the whole remaining text one piece; a stray right brace is an ordinary character.
+int splitBraceGroups(std::vector<Text>& pieces, Text& remaining);
+
+// Peels one literal run (kTextItem) and the format code after it (kCodeItem), side by side in
+// `tokens` and `kinds`. A backslash that starts no complete code (last character, no code
+// letter, no semicolon where one is needed) makes all of `remaining` one literal token.
+int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining);
+
+// How many levels below the parsed item group nodes that split further still keep their text.
+constexpr int kMaxTextDepth = 8;
+
+// Rebuilds `item` from the MTEXT contents in its `text`: its previous children are released, its
+// text becomes the display form, and its kind is kept. A text that holds two or more brace
+// pieces gets one kGroupItem child per piece, each parsed the same way; any other text gets
+// kTextItem and kCodeItem leaves. Time and memory are linear in the length of the contents and
+// the call stack does not grow with the nesting; to keep that bound, group nodes with children
+// more than kMaxTextDepth levels below `item` carry an empty text (their text is never shown).
+void parseMTextItem(MTextItemArray& item);
+
+}  // namespace tvr

@@ -1,0 +1,69 @@
+#include "mtext/plain_text_renderer.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tvr {
+namespace {
+
+// \Snum<sep>den; shows as num followed by den; the separator is the first #, ^ or backslash
+// after the code letter. Without a separator or a closing semicolon it shows nothing.
+void appendStackedFraction(Text& out, std::u16string_view code) {
+    const std::size_t sep = code.find_first_of(u"\\#^", 2);
+    if (sep == std::u16string_view::npos || code.back() != u';') return;
+    out.append(code.substr(2, sep - 2));
+    out.append(code.substr(sep + 1, code.size() - sep - 2));
+}
+
+void appendLeaf(Text& out, const MTextItemArray& leaf) {
+    if (leaf.kind == kTextItem) {
+        out.append(leaf.text);
+        return;
+    }
+    if (leaf.kind != kCodeItem || leaf.text.size() < 2) return;
+    switch (leaf.text[1]) {
+        case u'P':
+            out.append(u"\r\n");
+            break;
+        case u'~':
+            out.push_back(u' ');
+            break;
+        case u'S':
+            appendStackedFraction(out, leaf.text);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+Text renderPlainText(const MTextItemArray& item) {
+    Text out;
+    if (item.children.empty()) {
+        appendLeaf(out, item);
+        return out;
+    }
+    struct Frame {
+        const MTextItemArray* node;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&item, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const MTextItemArray& child = top.node->children[top.next++];
+        if (child.children.empty()) {
+            appendLeaf(out, child);
+        } else {
+            stack.push_back({&child, 0});
+        }
+    }
+    return out;
+}
+
+}  // namespace tvr

@@ -1,0 +1,260 @@
+#include "mtext/mtext_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mtext/plain_text_renderer.h"
+#include "reference_parser.h"
+#include "tree_notation.h"
+
+namespace tvr {
+namespace {
+
+using test::parsedTree;
+using test::printable;
+
+struct TreeRow {
+    std::u16string contents;
+    std::string tree;
+};
+
+TEST(MTextParser, BuildsTheTreeOfEachShape) {
+    const TreeRow rows[] = {
+        // A group spanning the whole contents is unwrapped; \f runs to its semicolon.
+        {uR"({\fSimSun|b0|i0|c134|p2;K1+200.50})", R"(G[C \fSimSun|b0|i0|c134|p2;, T K1+200.50])"},
+        {uR"(\A1;K1+\H0.7x;200)", R"(G[C \A1;, T K1+, C \H0.7x;, T 200])"},
+        {uR"(K1+200.50\PK1+300)", R"(G[T K1+200.50, C \P, T K1+300])"},
+        {uR"(\OK1\o+200\L\l)", R"(G[C \O, T K1, C \o, T +200, C \L, C \l])"},
+        {uR"(\Q15;\W0.8;\F;\C1;x)", R"(G[C \Q15;, C \W0.8;, C \F;, C \C1;, T x])"},
+        // Groups.
+        {uR"({\H2.5;K1+}{\C1;200.50})", R"(G[G[C \H2.5;, T K1+], G[C \C1;, T 200.50]])"},
+        {uR"({\C1;K1+}200)", R"(G[G[C \C1;, T K1+], G[T 200]])"},
+        {uR"({\H2;{\C1;K1}+200})", R"(G[G[C \H2;], G[C \C1;, T K1], G[T +200]])"},
+        {u"a{b{c}d}e", "G[G[T a], G[G[T b], G[T c], G[T d]], G[T e]]"},
+        {u"{a}{{b}c}", "G[G[T a], G[T b], G[T c]]"},
+        {u"{{{{K1+200}}}}", "G[T K1+200]"},
+        // Empty groups.
+        {u"a{}b", "G[G[T a], G[], G[T b]]"},
+        {u"{}{}", "G[]"},
+        {u"{}", "G[T {}]"},
+        {u"{{}}", "G[T {{}}]"},
+        {u"x{{}}y", "G[G[T x], G[T {}], G[T y]]"},
+        {u"", "G[]"},
+        // Unmatched braces both ways.
+        {u"{K1+200", "G[T {K1+200]"},
+        {u"K1+200}", "G[T K1+200}]"},
+        {u"a}b{c}", "G[G[T a}b], G[T c]]"},
+        {u"{a}b}", "G[G[T a], G[T b}]]"},
+        {u"{a}{b", "G[G[T a], G[T {b]]"},
+        {u"}{", "G[T }{]"},
+        // A backslash that starts no code: the rest is one literal.
+        {uR"(K1+\T1.1;200)", R"(G[T K1+\T1.1;200])"},
+        {uR"(\H2;K1+\T1.1;200)", R"(G[C \H2;, T K1+\T1.1;200])"},
+        {uR"(\pxqc;K1+200)", R"(G[T \pxqc;K1+200])"},
+        {uR"(\K1+200)", R"(G[T \K1+200])"},
+        {uR"(\h2;K1\P)", R"(G[T \h2;K1\P])"},
+        {uR"(K1+200\)", R"(G[T K1+200\])"},
+        {uR"(K1+200\H)", R"(G[T K1+200\H])"},
+        {uR"(\H2K1+200)", R"(G[T \H2K1+200])"},
+        // Codes at the end, or without anything after the letter.
+        {uR"(K1+200\P)", R"(G[T K1+200, C \P])"},
+        {uR"(\H;K1)", R"(G[C \H;, T K1])"},
+        {uR"(K1+200\~m)", R"(G[T K1+200, C \~, T m])"},
+        {uR"(\P\P)", R"(G[C \P, C \P])"},
+        // Stacked fractions: the token step does not look inside a code.
+        {uR"(K1+200\S1#2;)", R"(G[T K1+200, C \S1#2;])"},
+        {uR"(K1+200\S1/2;)", R"(G[T K1+200, C \S1/2;])"},
+        {uR"(\S1^2;x)", R"(G[C \S1^2;, T x])"},
+        // Escapes.
+        {uR"(K1\{A\}+200)", R"(G[T K1{A}+200])"},
+        {uR"(K1+200\\50)", R"(G[T K1+200\50])"},
+        {uR"(\\P)", R"(G[T \P])"},
+        {uR"(\\\P)", R"(G[T \, C \P])"},
+        {uR"(\\{a})", R"(G[G[T \], G[T a]])"},
+        {uR"(\S1\\2;)", R"(G[C \S1\2;])"},
+        {u"\x02"
+         u"a}",
+         "G[T {a}]"},
+    };
+    for (const TreeRow& row : rows) {
+        EXPECT_EQ(parsedTree(row.contents), row.tree) << "contents: " << printable(row.contents);
+    }
+}
+
+TEST(MTextParser, RootTextBecomesTheDisplayFormAndKeepsItsKind) {
+    MTextItemArray root(uR"(K1\{A\}+200)", kTextItem, {MTextItemArray(u"stale", kTextItem)});
+    parseMTextItem(root);
+    EXPECT_EQ(root.text, u"K1{A}+200");
+    EXPECT_EQ(root.kind, kTextItem);
+    EXPECT_EQ(test::treeNotation(root), "G[T K1{A}+200]");
+
+    MTextItemArray nested(uR"(a{b\\{c}d}e)", kGroupItem);
+    parseMTextItem(nested);
+    EXPECT_EQ(nested.children[1].text, uR"(b\{c}d)");
+}
+
+struct SplitRow {
+    std::u16string remaining;
+    std::vector<std::u16string> pieces;
+    int result;
+    std::u16string left;
+};
+
+TEST(MTextParser, SplitStepPeelsOneGroupAtATime) {
+    const SplitRow rows[] = {
+        {u"", {}, 1, u""},
+        {u"abc", {u"abc"}, 1, u"abc"},
+        {u"a{b}c{d}", {u"a", u"b"}, 0, u"c{d}"},
+        {u"{b}", {u"b"}, 1, u"b"},
+        {u"{{b}c}", {u"b"}, 0, u"c"},
+        {u"{{b}}", {u"b"}, 1, u"b"},
+        {u"{}", {}, 1, u""},
+        {u"a{}", {u"a", u""}, 1, u""},
+        {u"a{b", {u"a{b"}, 1, u"a{b"},
+        {u"{a{b}", {u"{a{b}"}, 1, u"{a{b}"},
+        {u"}{a}", {u"}", u"a"}, 1, u""},
+        {u"\x02"
+         u"a\x03",
+         {u"\x02"
+          u"a\x03"},
+         1,
+         u"\x02"
+         u"a\x03"},
+    };
+    for (const SplitRow& row : rows) {
+        std::vector<Text> pieces;
+        Text remaining = row.remaining;
+        EXPECT_EQ(splitBraceGroups(pieces, remaining), row.result)
+            << "remaining: " << printable(row.remaining);
+        EXPECT_EQ(pieces, row.pieces) << "remaining: " << printable(row.remaining);
+        if (row.result == 0) {
+            EXPECT_EQ(remaining, row.left) << "remaining: " << printable(row.remaining);
+        }
+    }
+}
+
+struct PeelRow {
+    std::u16string remaining;
+    std::vector<std::u16string> tokens;
+    std::vector<std::int32_t> kinds;
+    int result;
+    std::u16string left;
+};
+
+TEST(MTextParser, TokenStepPeelsALiteralAndACode) {
+    const PeelRow rows[] = {
+        {u"", {}, {}, 1, u""},
+        {u"K1", {u"K1"}, {kTextItem}, 1, u""},
+        {uR"(K1\PK2)", {u"K1", uR"(\P)"}, {kTextItem, kCodeItem}, 0, u"K2"},
+        {uR"(\H2;K1)", {uR"(\H2;)"}, {kCodeItem}, 0, u"K1"},
+        {uR"(K1\S1#2;)", {u"K1", uR"(\S1#2;)"}, {kTextItem, kCodeItem}, 1, u""},
+        {uR"(\P)", {uR"(\P)"}, {kCodeItem}, 1, u""},
+        {uR"(K1\)", {uR"(K1\)"}, {kTextItem}, 1, u""},
+        {uR"(K1\H)", {uR"(K1\H)"}, {kTextItem}, 1, u""},
+        {uR"(K1\H2)", {uR"(K1\H2)"}, {kTextItem}, 1, u""},
+        {uR"(K1\X;\P)", {uR"(K1\X;\P)"}, {kTextItem}, 1, u""},
+    };
+    for (const PeelRow& row : rows) {
+        std::vector<Text> tokens;
+        std::vector<std::int32_t> kinds;
+        Text remaining = row.remaining;
+        EXPECT_EQ(peelFormatToken(tokens, kinds, remaining), row.result)
+            << "remaining: " << printable(row.remaining);
+        EXPECT_EQ(tokens, row.tokens) << "remaining: " << printable(row.remaining);
+        EXPECT_EQ(kinds, row.kinds) << "remaining: " << printable(row.remaining);
+        if (row.result == 0) {
+            EXPECT_EQ(remaining, row.left) << "remaining: " << printable(row.remaining);
+        }
+    }
+}
+
+// Compares the parser with the recursive reading on `contents`, whole trees with every text.
+void expectSameAsRecursiveReading(const std::u16string& contents) {
+    MTextItemArray expected(contents, kGroupItem);
+    test::parseRecursively(expected);
+    test::dropDeepGroupTexts(expected);
+    MTextItemArray actual(contents, kGroupItem);
+    parseMTextItem(actual);
+    EXPECT_TRUE(test::sameTree(actual, expected))
+        << "contents: " << printable(contents) << "\n  parsed:    " << test::treeNotation(actual)
+        << "\n  recursive: " << test::treeNotation(expected);
+}
+
+TEST(MTextParser, MatchesTheRecursiveReadingOnRandomContents) {
+    const std::u16string alphabet = u"{{}}\\\\\\PSHfCT~;;#^/ab1.\x01\x02";
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string contents(random() % 40, u' ');
+        for (char16_t& c : contents) c = alphabet[random() % alphabet.size()];
+        expectSameAsRecursiveReading(contents);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(MTextParser, MatchesTheRecursiveReadingAtModerateDepth) {
+    for (std::size_t depth : {3u, 8u, 9u, 12u, 500u}) {
+        std::u16string nestedPairs, labelled, mixed;
+        for (std::size_t i = 0; i < depth; ++i) {
+            nestedPairs += u"a{";
+            labelled += u"{";
+            mixed += i % 3 == 0 ? uR"(\H2;{)" : i % 3 == 1 ? u"{x}{" : u"{{";
+        }
+        labelled += u"K1+200";
+        for (std::size_t i = 0; i < depth; ++i) {
+            nestedPairs += u"}b";
+            labelled += u"}";
+            mixed += i % 2 == 0 ? u"}" : uR"(}\P)";
+        }
+        for (const std::u16string& contents : {nestedPairs, labelled, mixed}) {
+            expectSameAsRecursiveReading(contents);
+        }
+    }
+}
+
+TEST(MTextParser, DeepGroupsKeepTheirTextsUpToTheLimit) {
+    std::u16string contents;
+    for (int i = 0; i < kMaxTextDepth + 3; ++i) contents += u"a{";
+    contents += u"z";
+    contents.append(kMaxTextDepth + 3, u'}');
+    MTextItemArray root(contents, kGroupItem);
+    parseMTextItem(root);
+    const MTextItemArray* node = &root;
+    for (int depth = 1; depth <= kMaxTextDepth + 2; ++depth) {
+        node = &node->children[1];
+        EXPECT_EQ(node->text.empty(), depth > kMaxTextDepth) << "depth " << depth;
+    }
+    EXPECT_EQ(test::treeNotation(node->children[1]), "G[T z]");
+}
+
+TEST(MTextParser, MillionFoldNestingDecodes) {
+    const std::size_t n = 1'000'000;
+    struct DeepRow {
+        const char* name;
+        std::u16string contents;
+        std::u16string display;
+    };
+    std::u16string open(n, u'{');
+    std::u16string close(n, u'}');
+    std::u16string nestedPairs;
+    nestedPairs.reserve(3 * n + 1);
+    for (std::size_t i = 0; i < n; ++i) nestedPairs += u"a{";
+    nestedPairs += u"z";
+    nestedPairs.append(n, u'}');
+    const DeepRow rows[] = {
+        {"groups around a label", open + u"K1+200" + close, u"K1+200"},
+        {"unmatched left braces", open + u"K1+200", open + u"K1+200"},
+        {"unmatched right braces", u"K1+200" + close, u"K1+200" + close},
+        {"a group in each group", nestedPairs, std::u16string(n, u'a') + u"z"},
+    };
+    for (const DeepRow& row : rows) {
+        MTextItemArray root(row.contents, kGroupItem);
+        parseMTextItem(root);
+        EXPECT_EQ(renderPlainText(root), row.display) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace tvr
