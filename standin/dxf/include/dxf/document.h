@@ -1,0 +1,106 @@
+// An ASCII DXF file as a sequence of groups, kept byte for byte.
+//
+// A DXF file is a list of groups, each two lines: a group code (an integer) and a value. The
+// document keeps the file's bytes in one buffer and indexes them by record: a record is a
+// group with code 0 (SECTION, an entity, a table entry, ENDSEC, EOF...) and the groups that
+// follow it up to the next code 0. Groups are not stored: a record's groups are tokenized again
+// on demand (`groups()`), as views into the buffer, so a large drawing costs its own size plus
+// a few words per record. Bytes after the EOF group (some writers leave trash there) are kept
+// as the trailer, so writing the records and the trailer back gives the file unchanged.
+//
+// Reading checks the whole file: every code is an integer of DXF's range, every value of a
+// numeric or handle code parses, sections are closed and the file ends with 0/EOF. Failures
+// come back as a message naming the file and line ("plan.dxf:123: expected a group code, got
+// 'abc'"); binary DXF and DWG files are recognised and refused by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dxf {
+
+// One group: its code, its value line without the line ending (trailing spaces kept), and the
+// 1-based line number of its code line. The value views the document's buffer.
+struct Group {
+    int code = 0;
+    std::string_view value;
+    std::size_t line = 0;
+};
+
+// A code 0 group and the groups after it. Offsets are into the document's bytes; `end` is past
+// the line ending of the record's last line, so records tile the file up to the trailer.
+struct Record {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t firstGroup = 0;  // index of the code 0 group in the file's sequence of groups
+    std::size_t line() const { return 2 * firstGroup + 1; }
+};
+
+// A SECTION ... ENDSEC pair, by record index.
+struct Section {
+    std::string_view name;  // the value of the section's group 2, e.g. "ENTITIES"
+    std::size_t sectionRecord = 0;
+    std::size_t endsecRecord = 0;
+};
+
+// What a group's value must hold, by its code.
+enum class ValueKind { kString, kReal, kInteger, kHandle };
+ValueKind valueKindOf(int code);
+
+// Walks the groups of a byte range that the document has already checked.
+class GroupCursor {
+  public:
+    GroupCursor(std::string_view bytes, std::size_t firstLine);
+    // The next group, or false at the end of the range.
+    bool next(Group& group);
+
+  private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    std::size_t line_;
+};
+
+class Document {
+  public:
+    // Reads bytes; `name` names the file in messages. Returns the empty string on success,
+    // else the message, and leaves `out` empty.
+    static std::string read(std::string bytes, std::string name, Document& out);
+
+    const std::string& name() const { return name_; }
+    const std::string& bytes() const { return bytes_; }
+    std::span<const Record> records() const { return records_; }
+    std::span<const Section> sections() const { return sections_; }
+    // The section of that name, or null.
+    const Section* section(std::string_view name) const;
+    // Bytes after the EOF group; usually empty.
+    std::string_view trailer() const;
+    // "\r\n" or "\n": the ending of the file's first line, used for lines written anew.
+    std::string_view lineEnding() const { return crlf_ ? "\r\n" : "\n"; }
+
+    std::string_view recordBytes(std::size_t record) const;
+    GroupCursor groups(std::size_t record) const;
+    // The record's code 0 value (its type, e.g. "TEXT").
+    std::string_view recordType(std::size_t record) const;
+    // All groups of a record at once, for code that looks groups up more than once.
+    std::vector<Group> recordGroups(std::size_t record) const;
+
+  private:
+    std::string name_;
+    std::string bytes_;
+    std::vector<Record> records_;
+    std::vector<Section> sections_;
+    std::size_t groupsEnd_ = 0;  // offset where the trailer begins
+    bool crlf_ = false;
+};
+
+// Numeric values of groups as the document checked them. Leading and trailing spaces are
+// allowed; false when the text is no such number.
+bool parseReal(std::string_view text, double& value);
+bool parseInteger(std::string_view text, std::int64_t& value);
+bool parseHandle(std::string_view text, std::uint64_t& value);
+
+}  // namespace dxf

@@ -1,0 +1,278 @@
+#include "dxf/text_codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace dxf {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+std::shared_ptr<void> openIconv(const std::string& to, const std::string& from) {
+    iconv_t handle = iconv_open(to.c_str(), from.c_str());
+    if (handle == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    return std::shared_ptr<void>(handle, [](void* h) { iconv_close(static_cast<iconv_t>(h)); });
+}
+
+// "ANSI_936" -> "CP936"; other names are given to iconv as they are.
+std::string charsetOf(std::string_view codePage) {
+    for (std::string_view prefix : {"ANSI_", "DOS"}) {
+        if (codePage.starts_with(prefix)) return "CP" + std::string(codePage.substr(prefix.size()));
+    }
+    return std::string(codePage);
+}
+
+int hexDigit(char16_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Replaces every \U+XXXX by its code unit.
+std::u16string decodeEscapes(std::u16string text, bool mtext) {
+    if (text.find(u'\\') == std::u16string::npos) return text;
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\') {
+            out += text[i];
+            continue;
+        }
+        if (mtext && i + 1 < text.size() && text[i + 1] == u'\\') {
+            out += u"\\\\";
+            ++i;
+            continue;
+        }
+        if (i + 6 < text.size() && text[i + 1] == u'U' && text[i + 2] == u'+') {
+            int value = 0;
+            bool hex = true;
+            for (std::size_t k = 3; k < 7 && hex; ++k) {
+                const int digit = hexDigit(text[i + k]);
+                hex = digit >= 0;
+                value = value * 16 + digit;
+            }
+            if (hex) {
+                out += static_cast<char16_t>(value);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+}
+
+void appendEscape(std::string& out, char16_t unit) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "\\U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Converts one character (one or two UTF-16 code units) with iconv; false when the code page
+// has no such character.
+bool convertUnits(void* handle, std::u16string_view units, std::string& out) {
+    char in[4];
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        in[2 * i] = static_cast<char>(units[i] & 0xFF);
+        in[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    char buffer[16];
+    char* inPtr = in;
+    std::size_t inLeft = 2 * units.size();
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv_t cd = static_cast<iconv_t>(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    out.append(buffer, outPtr - buffer);
+    return true;
+}
+
+}  // namespace
+
+TextCodec::TextCodec() = default;
+
+TextCodec TextCodec::forDrawing(std::string_view version, std::string_view codePage,
+                                std::string& warning) {
+    TextCodec codec;
+    if (version >= "AC1021") return codec;
+    std::string charset = charsetOf(codePage.empty() ? "ANSI_1252" : codePage);
+    codec.toUtf16_ = openIconv("UTF-16LE", charset);
+    codec.fromUtf16_ = openIconv(charset, "UTF-16LE");
+    if (!codec.toUtf16_ || !codec.fromUtf16_) {
+        warning = "code page " + std::string(codePage) +
+                  " cannot be converted here; its texts are read as ANSI_1252";
+        charset = "CP1252";
+        codec.toUtf16_ = openIconv("UTF-16LE", charset);
+        codec.fromUtf16_ = openIconv(charset, "UTF-16LE");
+    }
+    codec.charset_ = charset;
+    return codec;
+}
+
+std::u16string TextCodec::decode(std::string_view bytes, bool mtext) const {
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return decodeEscapes(std::u16string(bytes.begin(), bytes.end()), mtext);
+    if (isUtf8()) return decodeEscapes(utf16FromUtf8(bytes), mtext);
+
+    std::u16string text;
+    iconv_t cd = static_cast<iconv_t>(toUtf16_.get());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char buffer[512];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        for (char* p = buffer; p + 1 < out; p += 2) {
+            text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                          static_cast<unsigned char>(p[1]) << 8);
+        }
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            text += kReplacement;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return decodeEscapes(std::move(text), mtext);
+}
+
+std::string TextCodec::encode(std::u16string_view text, bool mtext,
+                              std::vector<std::size_t>* cuts) const {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char16_t unit = text[i];
+        std::size_t length = 1;
+        if (isHigh(unit) && i + 1 < text.size() && isLow(text[i + 1])) length = 2;
+        if (mtext && unit == u'\\' && i + 1 < text.size() && text[i + 1] >= 0x20 &&
+            !isHigh(text[i + 1]) && !isLow(text[i + 1])) {
+            // A format code's backslash stays with the character it escapes.
+            out += '\\';
+            ++i;
+            continue;
+        }
+        if (unit < 0x20 || (length == 1 && (isHigh(unit) || isLow(unit)))) {
+            appendEscape(out, unit);
+        } else if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (isUtf8()) {
+            char32_t c = unit;
+            if (length == 2) c = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            appendUtf8(out, c);
+        } else if (!convertUnits(fromUtf16_.get(), text.substr(i, length), out)) {
+            for (std::size_t k = 0; k < length; ++k) appendEscape(out, text[i + k]);
+        }
+        i += length;
+        if (cuts) cuts->push_back(out.size());
+    }
+    if (cuts && (cuts->empty() || cuts->back() != out.size())) cuts->push_back(out.size());
+    return out;
+}
+
+std::vector<std::string_view> splitChunks(std::string_view bytes,
+                                          const std::vector<std::size_t>& cuts,
+                                          std::size_t maxBytes) {
+    std::vector<std::string_view> chunks;
+    std::size_t start = 0;
+    std::size_t lastCut = 0;
+    for (std::size_t cut : cuts) {
+        if (cut - start > maxBytes && lastCut > start) {
+            chunks.push_back(bytes.substr(start, lastCut - start));
+            start = lastCut;
+        }
+        lastCut = cut;
+    }
+    if (start < bytes.size() || chunks.empty()) chunks.push_back(bytes.substr(start));
+    return chunks;
+}
+
+std::u16string utf16FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        char32_t c = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
+        bool valid = length > 0 && lead < 0xF5 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t smallest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
+        valid = valid && c >= smallest && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (!valid) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        appendUtf16(out, c);
+        i += length;
+    }
+    return out;
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
+            c = 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (isHigh(text[i]) || isLow(text[i])) {
+            c = kReplacement;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+}  // namespace dxf

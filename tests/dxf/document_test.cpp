@@ -1,0 +1,148 @@
+#include "dxf/document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shared_drawings.h"
+
+namespace dxf {
+namespace {
+
+// The records of a document, one per line: "<line> <type>: code=value|code=value...".
+std::string dump(const Document& document) {
+    std::string out;
+    for (std::size_t i = 0; i < document.records().size(); ++i) {
+        out += std::to_string(document.records()[i].line()) + " ";
+        GroupCursor cursor = document.groups(i);
+        bool first = true;
+        for (Group group; cursor.next(group); first = false) {
+            if (!first) out += "|";
+            out += std::to_string(group.code) + "=" + std::string(group.value);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string readError(const std::string& bytes) {
+    Document document;
+    return Document::read(bytes, "plan.dxf", document);
+}
+
+TEST(DocumentTest, KeepsEveryByteAndIndexesRecords) {
+    const std::string bytes =
+        "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nTEXT\r\n  8\r\nlayer \r\n 10\r\n1.5\r\n"
+        "  1\r\nK1+200\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\nafter\n";
+    Document document;
+    ASSERT_EQ("", Document::read(bytes, "plan.dxf", document));
+    EXPECT_EQ(
+        "1 0=SECTION|2=ENTITIES\n"
+        "5 0=TEXT|8=layer |10=1.5|1=K1+200\n"
+        "13 0=ENDSEC\n"
+        "15 0=EOF\n",
+        dump(document));
+    EXPECT_EQ("\r\n", document.lineEnding());
+    EXPECT_EQ("after\n", document.trailer());
+    EXPECT_EQ(bytes, document.bytes());
+    ASSERT_EQ(1u, document.sections().size());
+    EXPECT_EQ("ENTITIES", document.sections()[0].name);
+    EXPECT_EQ(0u, document.section("ENTITIES")->sectionRecord);
+    EXPECT_EQ(2u, document.section("ENTITIES")->endsecRecord);
+    EXPECT_EQ("TEXT", document.recordType(1));
+    EXPECT_EQ(document.records()[2].begin, document.records()[1].end);
+}
+
+TEST(DocumentTest, AcceptsUnusualButValidForms) {
+    const struct {
+        const char* bytes;
+        const char* dump;
+    } cases[] = {
+        // No line ending after EOF, LF endings, codes without padding.
+        {"0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF", "1 0=SECTION|2=HEADER\n5 0=ENDSEC\n7 0=EOF\n"},
+        // A byte order mark, padded integers, a leading plus sign, an empty string value.
+        {"\xEF\xBB\xBF  0\nSECTION\n  2\nX\n 70\n     0\n 40\n+2.5\n  1\n\n  0\nENDSEC\n  0\nEOF\n",
+         "1 0=SECTION|2=X|70=     0|40=+2.5|1=\n11 0=ENDSEC\n13 0=EOF\n"},
+        // An empty drawing.
+        {"  0\nEOF\n", "1 0=EOF\n"},
+    };
+    for (const auto& row : cases) {
+        Document document;
+        ASSERT_EQ("", Document::read(row.bytes, "plan.dxf", document)) << row.bytes;
+        EXPECT_EQ(row.dump, dump(document)) << row.bytes;
+        EXPECT_EQ(row.bytes, document.bytes());
+    }
+}
+
+TEST(DocumentTest, RefusesBadInputNamingTheLine) {
+    const struct {
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"", "plan.dxf:1: the file is empty"},
+        {"AutoCAD Binary DXF\r\n\x1a",
+         "plan.dxf:1: this is a binary DXF file; only ASCII DXF can be read"},
+        {"AC1032\0\0\0",
+         "plan.dxf:1: this is a DWG file, not a DXF file; save it as ASCII DXF first"},
+        {"  0\nSECTION\n  2\nENTITIES\nabc\nTEXT\n",
+         "plan.dxf:5: expected a group code, got 'abc'"},
+        {"  0\nSECTION\n  2\nENTITIES\n 1.5\nTEXT\n",
+         "plan.dxf:5: expected a group code, got ' 1.5'"},
+        {"  0\nSECTION\n  2\nENTITIES\n\nTEXT\n", "plan.dxf:5: expected a group code, got ''"},
+        {"  0\nSECTION\n  2\nENTITIES\n-7\nTEXT\n",
+         "plan.dxf:5: group code -7 is not a DXF group code"},
+        {"  0\nSECTION\n  2\nENTITIES\n5000\nx\n",
+         "plan.dxf:5: group code 5000 is not a DXF group code"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n",
+         "plan.dxf:8: group 10 needs a number, got '1.2.3'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 40\nnan\n",
+         "plan.dxf:8: group 40 needs a number, got 'nan'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n1.0\n",
+         "plan.dxf:8: group 70 needs an integer, got '1.0'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\nXYZ\n",
+         "plan.dxf:8: group 5 needs a hexadecimal handle, got 'XYZ'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n",
+         "plan.dxf:8: the file ends after group code 1, before its value: it is truncated"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n",
+         "plan.dxf:7: the file ends inside the section that begins on line 1 (no ENDSEC, no "
+         "EOF): it is truncated"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n",
+         "plan.dxf:7: the file ends without 0/EOF: it is truncated"},
+        {"  2\nHEADER\n", "plan.dxf:1: expected 0/SECTION to begin the file, got group 2"},
+        {"  0\nTEXT\n", "plan.dxf:1: expected 0/SECTION or 0/EOF between sections, got 0/TEXT"},
+        {"  0\nSECTION\n  8\nX\n",
+         "plan.dxf:3: expected group 2 with the section's name after 0/SECTION, got group 8"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nEOF\n",
+         "plan.dxf:5: 0/EOF inside the section that begins on line 1 (missing ENDSEC)"},
+        {std::string("  0\nSECTION\n  2\nENTITIES\n\x01\x02\n", 28),
+         "plan.dxf:5: expected a group code, got '?"
+         "?'"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(row.error, readError(row.bytes)) << row.bytes;
+    }
+}
+
+TEST(DocumentTest, QuotesLongBadLinesShortened) {
+    const std::string line(60, 'x');
+    EXPECT_EQ("plan.dxf:1: expected a group code, got '" + std::string(40, 'x') + "...'",
+              readError(line + "\n"));
+}
+
+TEST(DocumentTest, ReadsEverySharedDrawingAndTilesItsBytes) {
+    const auto paths = testing::sharedDrawings();
+    ASSERT_EQ(5u, paths.size()) << "the shared drawings are missing";
+    for (const auto& path : paths) {
+        Document document;
+        ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document));
+        std::string joined;
+        for (std::size_t i = 0; i < document.records().size(); ++i) {
+            joined += document.recordBytes(i);
+        }
+        EXPECT_EQ(document.bytes(), joined + std::string(document.trailer())) << path;
+        EXPECT_EQ("EOF", document.recordType(document.records().size() - 1)) << path;
+    }
+}
+
+}  // namespace
+}  // namespace dxf
