@@ -1,0 +1,169 @@
+// The drawing database: handles, opening and closing, erasing, clones and host buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "arx/arx.h"
+#include "host_fixture.h"
+#include "standin/host_resources.h"
+
+namespace {
+
+TEST(Database, HandsOutHandlesFromTheSeedAndRefusesAUsedOne) {
+    HostFixture host;
+    AcDbObjectId first = host.addText(u"K1+200", {0, 0, 0});
+    AcDbObjectId given = host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(0x2A));
+    AcDbObjectId next = host.addOpaque(u"LINE");
+    EXPECT_EQ(first.handle(), AcDbHandle(1));
+    EXPECT_EQ(given.handle().text(), u"2A");
+    EXPECT_EQ(next.handle(), AcDbHandle(0x2B));
+    EXPECT_EQ(host.database.idOf(AcDbHandle(0x2A)), given);
+    EXPECT_TRUE(host.database.idOf(AcDbHandle(0x99)).isNull());
+    EXPECT_TRUE(host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(0x2A)).isNull());
+
+    host.database.setHandseed(AcDbHandle(5));
+    EXPECT_EQ(host.database.handseed(), AcDbHandle(0x2C))
+        << "the seed never falls below a used handle";
+    EXPECT_EQ(AcDbHandle().text(), u"0");
+}
+
+TEST(Database, CountsEveryOpenUntilItIsClosed) {
+    HostFixture host;
+    AcDbObjectId id = host.addText(u"K1+200", {0, 0, 0});
+    AcDbEntity* a = nullptr;
+    AcDbEntity* b = nullptr;
+    ASSERT_EQ(acdbOpenAcDbEntity(a, id, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenAcDbEntity(b, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(host.database.openCount(), 2);
+    EXPECT_EQ(a->close(), Acad::eOk);
+    EXPECT_EQ(b->close(), Acad::eOk);
+    EXPECT_EQ(host.database.openCount(), 0);
+    EXPECT_NE(a->close(), Acad::eOk) << "a close without an open must not hide a leaked open";
+    EXPECT_EQ(host.database.openCount(), 0);
+}
+
+TEST(Database, OpeningNullOrErasedFailsAndLeavesNothingOpen) {
+    HostFixture host;
+    AcDbObjectId erased = host.addText(u"old", {0, 0, 0});
+    {
+        AcDbObjectPointer<AcDbEntity> entity(erased, AcDb::kForRead);
+        ASSERT_EQ(entity.openStatus(), Acad::eOk);
+        EXPECT_EQ(entity->erase(), Acad::eOk);
+    }
+    EXPECT_TRUE(erased.isErased());
+
+    AcDbEntity* entity = reinterpret_cast<AcDbEntity*>(0x1);
+    EXPECT_NE(acdbOpenAcDbEntity(entity, AcDbObjectId::kNull, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(entity, nullptr);
+    EXPECT_NE(acdbOpenAcDbEntity(entity, erased, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(entity, nullptr);
+    EXPECT_EQ(host.database.openCount(), 0);
+
+    ASSERT_EQ(acdbOpenAcDbEntity(entity, erased, AcDb::kForRead, true), Acad::eOk);
+    EXPECT_EQ(entity->erase(), Acad::eWasErased);
+    entity->close();
+    EXPECT_EQ(host.database.openCount(), 0);
+}
+
+TEST(Database, ObjectPointerClosesAndRefusesAnotherClass) {
+    HostFixture host;
+    AcDbObjectId line = host.addOpaque(u"LINE");
+    {
+        AcDbObjectPointer<AcDbText> text(line, AcDb::kForRead);
+        EXPECT_NE(text.openStatus(), Acad::eOk);
+        EXPECT_EQ(text.object(), nullptr);
+    }
+    EXPECT_EQ(host.database.openCount(), 0);
+}
+
+TEST(Database, CloneIsAnIndependentCopyOutsideTheDrawing) {
+    HostFixture host;
+    AcDbObjectId textId = host.addText(u"K1+200.50", {1, 2, 0}, 3.5);
+    AcDbObjectId mtextId = host.addMText(u"{\\fSimSun;K1+050}", {4, 5, 0});
+    for (AcDbObjectId id : {textId, mtextId}) {
+        AcDbObjectPointer<AcDbEntity> source(id, AcDb::kForRead);
+        ASSERT_EQ(source.openStatus(), Acad::eOk);
+        source->setLayer(u"chainage");
+        AcDbEntity* copy = AcDbEntity::cast(source->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->isA(), source->isA()) << "handle " << id.handle().value();
+        EXPECT_TRUE(copy->objectId().isNull());
+        EXPECT_EQ(copy->layer(), u"chainage");
+        EXPECT_EQ(copy->standinCloneSource(), id.handle());
+        if (AcDbText* text = AcDbText::cast(copy)) {
+            EXPECT_EQ(text->height(), 3.5);
+            text->setTextString(u"150.50");
+            text->setPosition({9, 9, 0});
+            EXPECT_EQ(AcDbText::cast(source.object())->standinText(), u"K1+200.50");
+            EXPECT_EQ(AcDbText::cast(source.object())->position().x, 1);
+        } else {
+            AcDbMText* mtext = AcDbMText::cast(copy);
+            ASSERT_NE(mtext, nullptr);
+            mtext->setContents(u"150");
+            EXPECT_EQ(AcDbMText::cast(source.object())->standinContents(), u"{\\fSimSun;K1+050}");
+        }
+        // A clone of a clone still names the drawing entity it came from.
+        AcDbEntity* second = AcDbEntity::cast(copy->clone());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->standinCloneSource(), id.handle());
+        delete second;
+        AcDbObjectId appended = host.database.appendToModelSpace(copy);
+        EXPECT_FALSE(appended.isNull());
+        EXPECT_NE(appended, id);
+        EXPECT_EQ(host.database.peek(appended), copy);
+    }
+    EXPECT_EQ(host.database.openCount(), 0);
+}
+
+TEST(Database, CloneFailsOnRequest) {
+    HostFixture host;
+    AcDbText text;
+    host.session.faults().failClone = true;
+    EXPECT_EQ(text.clone(), nullptr);
+    host.session.faults().failClone = false;
+    standin::processFaults().failClone = true;
+    EXPECT_EQ(text.clone(), nullptr);
+    standin::processFaults().failClone = false;
+    std::unique_ptr<AcRxObject> copy(text.clone());
+    EXPECT_NE(copy, nullptr);
+}
+
+TEST(Database, TextBuffersAreCopiesFreedByTheCaller) {
+    AcDbText text;
+    text.setTextString(u"K1+200");
+    int before = standin::liveTextBuffers();
+    ACHAR* buffer = text.textString();
+    EXPECT_EQ(std::u16string(buffer), u"K1+200");
+    buffer[0] = u'X';
+    EXPECT_EQ(text.standinText(), u"K1+200");
+    EXPECT_EQ(standin::liveTextBuffers(), before + 1);
+    acutDelBuffer(buffer);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(standin::liveTextBuffers(), before);
+}
+
+TEST(Database, SettersRefuseImpossibleValues) {
+    AcDbText text;
+    AcDbMText mtext;
+    EXPECT_NE(text.setHeight(0), Acad::eOk);
+    EXPECT_NE(text.setWidthFactor(-1), Acad::eOk);
+    EXPECT_NE(text.setTextString(nullptr), Acad::eOk);
+    EXPECT_NE(text.setPosition({std::nan(""), 0, 0}), Acad::eOk);
+    EXPECT_NE(mtext.setAttachment(AcDbMText::AttachmentPoint(0)), Acad::eOk);
+    EXPECT_NE(mtext.setDirection({0, 0, 0}), Acad::eOk);
+    EXPECT_EQ(text.height(), 2.5);
+    EXPECT_EQ(mtext.attachment(), AcDbMText::kTopLeft);
+}
+
+TEST(Geometry, PointsCompareWithTheGlobalTolerance) {
+    AcGePoint3d p(1, 2, 3);
+    EXPECT_TRUE(p.isEqualTo({1, 2, 3 + 1e-11}));
+    EXPECT_FALSE(p.isEqualTo({1, 2, 3 + 1e-9}));
+    AcGeTol loose;
+    loose.setEqualPoint(0.01);
+    EXPECT_TRUE(p.isEqualTo({1.005, 2, 3}, loose));
+    EXPECT_TRUE(AcGePoint3d::kOrigin.isEqualTo({0, 0, 0}, AcGeContext::gTol));
+}
+
+}  // namespace

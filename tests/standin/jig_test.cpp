@@ -1,0 +1,116 @@
+// The drag: which jig operations the host calls for each answer, the points the jig sees,
+// the final status, and append().
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "arx/arx.h"
+#include "host_fixture.h"
+
+namespace {
+
+// Samples like a placement jig: the previous point is the base, an unmoved sample is "no
+// change". Logs each call.
+class LoggingJig : public AcEdJig {
+  public:
+    explicit LoggingJig(AcDbEntity* placed) : placed_(placed) {}
+    DragStatus sampler() override {
+        setSpecialCursorType(kCrosshair);
+        AcGePoint3d base = current_;
+        DragStatus status = acquirePoint(current_, base);
+        if (status == kNormal && base.isEqualTo(current_)) status = kNoChange;
+        log_ << "s" << status << " ";
+        return status;
+    }
+    Adesk::Boolean update() override {
+        log_ << "u" << current_.x << "," << current_.y << " ";
+        return Adesk::kTrue;
+    }
+    AcDbEntity* entity() const override {
+        log_ << "e ";
+        return placed_;
+    }
+    std::string log() const { return log_.str(); }
+
+  private:
+    AcDbEntity* placed_;
+    AcGePoint3d current_;
+    mutable std::ostringstream log_;
+};
+
+TEST(Jig, CallsSamplerUpdateAndEntityForEachAnswer) {
+    using standin::InputEvent;
+    struct Row {
+        const char* what;
+        std::vector<InputEvent> events;
+        AcEdJig::DragStatus status;
+        std::string log;
+    } rows[] = {
+        {"moves then a click",
+         {standin::moveTo(1, 1), standin::moveTo(1, 1), standin::clickAt(2, 3)},
+         AcEdJig::kNormal,
+         "s0 u1,1 e s-6 e s0 u2,3 e "},
+        {"click where the cursor is",
+         {standin::moveTo(4, 4), standin::clickAt(4, 4)},
+         AcEdJig::kNoChange,
+         "s0 u4,4 e s-6 "},
+        {"first sample at the origin", {standin::clickAt(0, 0)}, AcEdJig::kNoChange, "s-6 "},
+        {"escape", {standin::moveTo(1, 1), standin::cancel()}, AcEdJig::kCancel, "s0 u1,1 e s-4 "},
+        {"end of input", {standin::moveTo(1, 1)}, AcEdJig::kCancel, "s0 u1,1 e s-4 "},
+        {"a pick during the drag", {standin::pickHandle(AcDbHandle(1))}, AcEdJig::kCancel, "s-4 "},
+        {"host failure",
+         {standin::moveTo(1, 1), standin::failDrag()},
+         AcEdJig::kNull,
+         "s0 u1,1 e s-5 "},
+        {"other failure", {standin::failDrag(-3)}, AcEdJig::kOther, "s-3 "},
+    };
+    for (Row& row : rows) {
+        HostFixture host;
+        for (InputEvent& event : row.events) host.input.push(event);
+        AcDbText label;
+        LoggingJig jig(&label);
+        EXPECT_EQ(jig.drag(), row.status) << row.what;
+        EXPECT_EQ(jig.log(), row.log) << row.what;
+        EXPECT_TRUE(host.input.empty()) << row.what;
+        EXPECT_EQ(host.session.transcript(), "") << "a jig without a prompt shows nothing";
+    }
+}
+
+TEST(Jig, AcquirePointWritesTheAnswersPoint) {
+    HostFixture host;
+    host.input.push(standin::clickAt(1.5, -2, 3));
+    struct PointJig : AcEdJig {
+        AcGePoint3d point;
+        DragStatus sampler() override { return acquirePoint(point, AcGePoint3d::kOrigin); }
+    } jig;
+    jig.setUserInputControls(AcEdJig::UserInputControls(0xE0));
+    EXPECT_EQ(jig.drag(), AcEdJig::kNormal);
+    EXPECT_EQ(jig.point.x, 1.5);
+    EXPECT_EQ(jig.point.y, -2);
+    EXPECT_EQ(jig.point.z, 3);
+    EXPECT_EQ(jig.standinInputControls(), 0xE0);
+}
+
+TEST(Jig, AppendHandsTheEntityToTheDrawing) {
+    HostFixture host;
+    AcDbObjectId source = host.addText(u"K1+200.50", {0, 0, 0});
+    auto* label = new AcDbText;
+    label->setTextString(u"150.50");
+    LoggingJig jig(label);
+    AcDbObjectId id = jig.append();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_NE(id.handle(), source.handle());
+    EXPECT_EQ(label->objectId(), id);
+    EXPECT_EQ(host.database.peek(id), label);
+    EXPECT_TRUE(label->standinInModelSpace());
+    EXPECT_EQ(host.database.openCount(), 0);
+    EXPECT_EQ(host.database.entityIds().size(), 2u);
+}
+
+TEST(Jig, DragWithoutASessionFails) {
+    LoggingJig jig(nullptr);
+    EXPECT_NE(jig.drag(), AcEdJig::kNormal);
+    EXPECT_TRUE(jig.append().isNull());
+}
+
+}  // namespace

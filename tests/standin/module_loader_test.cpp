@@ -1,0 +1,65 @@
+// Loading module files: the order of attach, initialise, unload and detach, and clear
+// refusals of files that are no module for this host.
+#include "standin/module_loader.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host_fixture.h"
+
+namespace {
+
+std::string binPath(const std::string& name) {
+    const char* dir = std::getenv("TVR_BIN_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/" + name;
+}
+
+bool stillLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST(ModuleLoader, AttachesInitialisesUnloadsAndDetachesInOrder) {
+    HostFixture host;
+    std::string path = binPath("test_good_module.arx");
+    standin::ModuleLoadResult loaded = standin::loadModule(path);
+    ASSERT_NE(loaded.module, nullptr) << loaded.error;
+    EXPECT_EQ(loaded.module->path(), path);
+    EXPECT_EQ(host.session.transcript(), "attach;message 1;");
+    EXPECT_EQ(loaded.module->send(3), 0);
+    standin::LoadedModule moved = std::move(*loaded.module);
+    loaded.module.reset();
+    EXPECT_EQ(host.session.transcript(), "attach;message 1;message 3;")
+        << "a moved-from module sends nothing";
+    { standin::LoadedModule gone = std::move(moved); }
+    EXPECT_EQ(host.session.transcript(), "attach;message 1;message 3;message 2;detach;");
+    EXPECT_FALSE(stillLoaded(path));
+}
+
+TEST(ModuleLoader, RefusesWhatIsNoModuleForThisHost) {
+    struct Row {
+        std::string file;
+        std::string reason;
+    } rows[] = {
+        {"test_wrong_version_module.arx",
+         "it was built for API version 0x110000, this host runs API version 0x120000"},
+        {"test_no_entry_module.arx", "it does not export acrxEntryPoint"},
+        {"test_text_file.arx", "not a shared library"},
+        {"no_such_module.arx", "No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        HostFixture host;
+        std::string path = binPath(row.file);
+        standin::ModuleLoadResult result = standin::loadModule(path);
+        EXPECT_EQ(result.module, nullptr) << row.file;
+        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        EXPECT_TRUE(result.error.ends_with(row.reason)) << result.error;
+        EXPECT_EQ(host.session.transcript(), "") << row.file << ": no message reaches it";
+        EXPECT_FALSE(stillLoaded(path)) << row.file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Selection with a scripted user: prompts, the type filter, member order and the outcomes
+// of cancel, empty and failed picks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "arx/arx.h"
+#include "host_fixture.h"
+#include "standin/host_resources.h"
+#include "standin/utf.h"
+
+namespace {
+
+const ACHAR* const kPrompts[2] = {u"\n选择第一个桩号:", u"\n移除第一个桩号:"};
+
+// One pick with the TEXT,MTEXT filter, as "RTNORM 1,2" (member handles in set order),
+// "RTCAN" or "RTERROR". Frees the set and the filter.
+std::string pick(HostFixture& host, standin::InputEvent event, bool filtered = true) {
+    host.input.push(std::move(event));
+    resbuf* filter = filtered ? acutBuildList(RTDXF0, u"TEXT,MTEXT", 0) : nullptr;
+    ads_name set;
+    int status = acedSSGet(u":S:$", kPrompts, nullptr, filter, set);
+    acutRelRb(filter);
+    if (status == RTCAN) return "RTCAN";
+    if (status == RTERROR) return "RTERROR";
+    if (status != RTNORM) return "status " + std::to_string(status);
+    std::string out = "RTNORM";
+    Adesk::Int32 length = 0;
+    EXPECT_EQ(acedSSLength(set, &length), RTNORM);
+    for (Adesk::Int32 i = 0; i < length; ++i) {
+        ads_name member;
+        AcDbObjectId id;
+        EXPECT_EQ(acedSSName(set, i, member), RTNORM);
+        EXPECT_EQ(acdbGetObjectId(id, member), Acad::eOk);
+        out += (i == 0 ? " " : ",") + standin::toUtf8(id.handle().text());
+    }
+    ads_name past;
+    EXPECT_EQ(acedSSName(set, length, past), RTERROR);
+    EXPECT_EQ(acedSSFree(set), RTNORM);
+    return out;
+}
+
+// Handles 1 TEXT and 2 MTEXT side by side, 3 a LINE, 4 an erased TEXT, 5 a TEXT over 1.
+struct Drawing : HostFixture {
+    Drawing() {
+        addText(u"K1+200.50", {0, 0, 0});
+        addMText(u"K1+050", {20, 2.5, 0});
+        addOpaque(u"LINE");
+        AcDbObjectId erased = addText(u"old", {40, 0, 0});
+        AcDbEntity* entity = nullptr;
+        acdbOpenAcDbEntity(entity, erased, AcDb::kForRead);
+        entity->erase();
+        entity->close();
+        addText(u"K1+2", {1, 0, 0});
+    }
+};
+
+TEST(Selection, ShowsThePickPromptExactly) {
+    Drawing host;
+    pick(host, standin::pickHandle(AcDbHandle(1)));
+    EXPECT_EQ(host.session.transcript(), standin::toUtf8(kPrompts[0]));
+}
+
+TEST(Selection, OutcomesOfEachKindOfAnswer) {
+    using standin::InputEvent;
+    struct Row {
+        const char* what;
+        InputEvent event;
+        std::string expected;
+    } rows[] = {
+        {"text by handle", standin::pickHandle(AcDbHandle(1)), "RTNORM 1"},
+        {"mtext by handle", standin::pickHandle(AcDbHandle(2)), "RTNORM 2"},
+        {"line by handle", standin::pickHandle(AcDbHandle(3)), "RTERROR"},
+        {"erased by handle", standin::pickHandle(AcDbHandle(4)), "RTERROR"},
+        {"unknown handle", standin::pickHandle(AcDbHandle(0x99)), "RTERROR"},
+        {"several, in the given order",
+         standin::pickHandles({AcDbHandle(2), AcDbHandle(3), AcDbHandle(1)}), "RTNORM 2,1"},
+        {"point on two labels: topmost first", standin::pickAt(2, 1), "RTNORM 5,1"},
+        {"point on the mtext", standin::pickAt(22, 1), "RTNORM 2"},
+        {"point on nothing", standin::pickAt(100, 100), "RTERROR"},
+        {"window round everything", standin::window(-5, -5, 60, 10), "RTNORM 1,2,5"},
+        {"window that catches nothing", standin::window(100, 100, 110, 110), "RTNORM"},
+        {"nothing", standin::pickNothing(), "RTERROR"},
+        {"host error", standin::hostError(), "RTERROR"},
+        {"escape", standin::cancel(), "RTCAN"},
+        {"a drag answer", standin::clickAt(0, 0), "RTCAN"},
+    };
+    Drawing host;
+    for (Row& row : rows) {
+        EXPECT_EQ(pick(host, row.event), row.expected) << row.what;
+    }
+    EXPECT_EQ(pick(host, standin::pickHandle(AcDbHandle(3)), false), "RTNORM 3")
+        << "without a filter any entity can be picked";
+    EXPECT_EQ(host.database.openCount(), 0);
+}
+
+TEST(Selection, EndOfScriptCancels) {
+    Drawing host;
+    ads_name set;
+    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, nullptr, set), RTCAN);
+}
+
+TEST(Selection, PointPicksFollowRotationAndJustification) {
+    HostFixture host;
+    // Rotated a quarter turn: the label reads upwards from (0, 0).
+    AcDbObjectId up = host.addText(u"K1+200", {0, 0, 0});
+    {
+        AcDbEntity* entity = nullptr;
+        acdbOpenAcDbEntity(entity, up, AcDb::kForRead);
+        AcDbText::cast(entity)->setRotation(std::numbers::pi / 2);
+        entity->close();
+    }
+    // Right-justified at (100, 0): the label lies to the left of its alignment point.
+    auto right = std::make_unique<AcDbText>();
+    right->setTextString(u"K2+000");
+    right->setHorizontalMode(AcDb::kTextRight);
+    right->setAlignmentPoint({100, 0, 0});
+    right->setPosition({0, 50, 0});
+    host.database.addEntity(std::move(right));
+    // Attached at its bottom right corner (200, 0): it lies above and to the left.
+    auto mtext = std::make_unique<AcDbMText>();
+    mtext->setContents(u"{\\fSimSun|b0;K3+000}");
+    mtext->setLocation({200, 0, 0});
+    mtext->setAttachment(AcDbMText::kBottomRight);
+    host.database.addEntity(std::move(mtext));
+
+    struct Row {
+        double x, y;
+        std::string expected;
+    } rows[] = {
+        {-1, 5, "RTNORM 1"}, {5, 1, "RTERROR"},    {95, 1, "RTNORM 2"}, {101, 1, "RTERROR"},
+        {5, 51, "RTERROR"},  {195, 1, "RTNORM 3"}, {205, 1, "RTERROR"}, {195, -3, "RTERROR"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(pick(host, standin::pickAt(row.x, row.y)), row.expected)
+            << "at " << row.x << "," << row.y;
+    }
+}
+
+TEST(Selection, SetsAndFiltersAreAccountedFor) {
+    Drawing host;
+    int sets = standin::liveSelectionSets();
+    int buffers = standin::liveResultBuffers();
+    host.input.push(standin::pickHandle(AcDbHandle(1)));
+    resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->restype, RTDXF0);
+    EXPECT_EQ(std::u16string(filter->resval.rstring), u"TEXT,MTEXT");
+    EXPECT_EQ(filter->rbnext, nullptr);
+    ads_name set;
+    ASSERT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTNORM);
+    EXPECT_EQ(standin::liveSelectionSets(), sets + 1);
+    EXPECT_EQ(standin::liveResultBuffers(), buffers + 1);
+    acutRelRb(filter);
+    acedSSFree(set);
+    EXPECT_EQ(standin::liveSelectionSets(), sets);
+    EXPECT_EQ(standin::liveResultBuffers(), buffers);
+    EXPECT_EQ(acedSSFree(set), RTERROR) << "a set is freed once";
+    Adesk::Int32 length = 0;
+    EXPECT_EQ(acedSSLength(set, &length), RTERROR);
+
+    ads_name forged = {0x1234, 0};
+    AcDbObjectId id;
+    EXPECT_NE(acdbGetObjectId(id, forged), Acad::eOk);
+    EXPECT_EQ(acutBuildList(42, 1, 0), nullptr) << "an unknown type code";
+    EXPECT_EQ(standin::liveResultBuffers(), buffers);
+}
+
+TEST(Selection, FailsWithoutASession) {
+    ads_name set;
+    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, nullptr, set), RTERROR);
+}
+
+}  // namespace
