@@ -1,0 +1,87 @@
+// A drawing at the stand-in host with a scripted user: labels are added by text, the user's
+// answers are queued, and the drawing and command line are read back as plain strings. Uses
+// only the stand-in, so both the in-process tests and the module-file test can share it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/arx.h"
+#include "standin/database.h"
+#include "standin/session.h"
+#include "standin/user_input.h"
+#include "standin/utf.h"
+
+namespace tvr_test {
+
+inline std::string utf8(const std::u16string& text) { return standin::toUtf8(text); }
+
+class DrawingTest : public ::testing::Test {
+  protected:
+    AcDbObjectId addText(const std::u16string& text, AcGePoint3d position = {10, 20, 0}) {
+        auto label = std::make_unique<AcDbText>();
+        label->setTextString(text.c_str());
+        label->setPosition(position);
+        label->setLayer(u"CHAINAGE");
+        label->setColorIndex(3);
+        label->setHeight(3.5);
+        label->setRotation(0.25);
+        label->setStyleName(u"Labels");
+        return database.addEntity(std::move(label));
+    }
+
+    AcDbObjectId addMText(const std::u16string& contents, AcGePoint3d location = {30, 40, 0}) {
+        auto label = std::make_unique<AcDbMText>();
+        label->setContents(contents.c_str());
+        label->setLocation(location);
+        label->setLayer(u"CHAINAGE");
+        label->setTextHeight(4);
+        label->setAttachment(AcDbMText::kMiddleCenter);
+        return database.addEntity(std::move(label));
+    }
+
+    AcDbObjectId addLine() { return database.addEntity(std::make_unique<AcDbEntity>(u"LINE")); }
+
+    void script(std::initializer_list<standin::InputEvent> events) {
+        for (const standin::InputEvent& event : events) input.push(event);
+    }
+    standin::InputEvent pick(AcDbObjectId id) { return standin::pickHandle(id.handle()); }
+    standin::InputEvent pickBoth(AcDbObjectId first, AcDbObjectId second) {
+        standin::InputEvent event = standin::pickHandle(first.handle());
+        event.handles.push_back(second.handle());
+        return event;
+    }
+    static standin::InputEvent withKind(standin::InputEvent::Kind kind, int status = -5) {
+        standin::InputEvent event;
+        event.kind = kind;
+        event.status = status;
+        return event;
+    }
+
+    // The label's own text: a TEXT label's string, an MTEXT label's raw contents.
+    static std::string labelText(const AcDbEntity* entity) {
+        if (const AcDbText* text = AcDbText::cast(entity)) return utf8(text->standinText());
+        if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+            return utf8(mtext->standinContents());
+        }
+        return "<" + utf8(entity->dxfName()) + ">";
+    }
+    const AcDbEntity* peek(AcDbObjectId id) const { return database.peek(id); }
+    std::size_t entityCount() const { return database.entityIds().size(); }
+    // The entity that the last run added, or null when the drawing has no new entity.
+    const AcDbEntity* added(std::size_t before) const {
+        const std::vector<AcDbObjectId> ids = database.entityIds();
+        return ids.size() > before ? database.peek(ids.back()) : nullptr;
+    }
+    const std::string& transcript() const { return session.transcript(); }
+
+    AcDbDatabase database;
+    standin::ScriptInput input;
+    standin::Session session{database, input};
+};
+
+}  // namespace tvr_test
