@@ -62,4 +62,14 @@ TEST(ModuleLoader, RefusesWhatIsNoModuleForThisHost) {
     }
 }
 
+TEST(ModuleLoader, UnloadsAModuleThatRefusesToInitialise) {
+    HostFixture host;
+    std::string path = binPath("test_refusing_module.arx");
+    standin::ModuleLoadResult result = standin::loadModule(path);
+    EXPECT_EQ(result.module, nullptr);
+    EXPECT_EQ(result.error, "cannot load module " + path + ": it refused to initialise (answer 3)");
+    EXPECT_EQ(host.session.transcript(), "message 1;") << "no unload message without a load";
+    EXPECT_FALSE(stillLoaded(path));
+}
+
 }  // namespace

@@ -9,10 +9,10 @@
 #include "arx/platform.h"
 
 // Results of command-line operations.
-constexpr int RTNORM = 5100;   // done
-constexpr int RTNONE = 5000;   // nothing entered
-constexpr int RTERROR = -5001; // failed
-constexpr int RTCAN = -5002;   // cancelled by the user
+constexpr int RTNORM = 5100;    // done
+constexpr int RTNONE = 5000;    // nothing entered
+constexpr int RTERROR = -5001;  // failed
+constexpr int RTCAN = -5002;    // cancelled by the user
 
 // Result-buffer type codes.
 constexpr short RTREAL = 5001;
@@ -48,16 +48,22 @@ int acutRelRb(resbuf* list);
 // Selection. With mode ":S:$" the user makes one pick, prompted by prompts[0] (prompts is a
 // const ACHAR* const[2]: pick prompt, then remove prompt); filter limits what can be picked.
 // RTNORM and a new set in ss when a set was made (free it with acedSSFree); RTCAN when the
-// user cancelled; RTERROR when nothing was picked or the host failed.
+// user cancelled; RTERROR when nothing was picked or the host failed. The stand-in prints
+// the pick prompt on the command line and takes the answer from the current session's user
+// (standin/user_input.h); a window that catches nothing gives RTNORM and an empty set. RTERROR
+// without a current session.
 int acedSSGet(const ACHAR* mode, const void* prompts, const void* unused, const resbuf* filter,
               ads_name ss);
 int acedSSFree(const ads_name ss);
 int acedSSLength(const ads_name ss, Adesk::Int32* length);
 // The member at index into entity; RTERROR past the end.
 int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
+// eInvalidInput, id untouched, for a name that acedSSName did not make.
 Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity);
 
-// printf-style output on the command line. %s takes const ACHAR*.
+// printf-style output on the command line, formatted as swprintf_s does. %s takes const
+// ACHAR*. Goes to the current session (standin/session.h), or to standard output as UTF-8 when
+// there is none. Gives the number of code units printed.
 int acutPrintf(const ACHAR* format, ...);
 
 // Frees a text buffer that the host handed out (AcDbText::textString, AcDbMText::contents)

@@ -17,7 +17,7 @@ struct AcDbStub;
 
 // A drawing object's handle: a 64-bit number, written in hexadecimal in files. 0 is no handle.
 class AcDbHandle {
-public:
+  public:
     AcDbHandle() = default;
     explicit AcDbHandle(Adesk::UInt64 value) : value_(value) {}
     bool isNull() const { return value_ == 0; }
@@ -27,13 +27,13 @@ public:
     friend bool operator==(AcDbHandle, AcDbHandle) = default;
     friend auto operator<=>(AcDbHandle, AcDbHandle) = default;
 
-private:
+  private:
     Adesk::UInt64 value_ = 0;
 };
 
 // Refers to one object of one drawing; passed by value. The null id refers to nothing.
 class AcDbObjectId {
-public:
+  public:
     AcDbObjectId() = default;
     bool isNull() const { return stub_ == nullptr; }
     void setNull() { stub_ = nullptr; }
@@ -48,36 +48,37 @@ public:
     explicit AcDbObjectId(AcDbStub* stub) : stub_(stub) {}
     AcDbStub* stub() const { return stub_; }
 
-private:
+  private:
     AcDbStub* stub_ = nullptr;
 };
 
 class AcDbObject : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbObject);
     ~AcDbObject() override;
     AcDbObjectId objectId() const { return id_; }
     AcDbDatabase* database() const { return id_.database(); }
     bool isErased() const { return id_.isErased(); }
-    // Ends one access to an object opened by id. An object without an id is deleted instead.
+    // Ends one access to an object opened by id; eNotApplicable when it is not open. An object
+    // without an id is deleted instead.
     Acad::ErrorStatus close();
     Acad::ErrorStatus erase();
 
     // Stand-in internals, set by AcDbDatabase.
     void standinSetObjectId(AcDbObjectId id) { id_ = id; }
 
-protected:
+  protected:
     AcDbObject() = default;
     AcDbObject(const AcDbObject& other);  // copies content, never the id
 
-private:
+  private:
     AcDbObjectId id_;
 };
 
 // A drawing entity. Entity types that the stand-in does not model are kept as plain
 // AcDbEntity objects carrying their DXF type name.
 class AcDbEntity : public AcDbObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbEntity);
     explicit AcDbEntity(std::u16string dxfName = u"");
     // A copy of the same class, outside any drawing, owned by the caller. Null when the
@@ -99,10 +100,10 @@ public:
     // stored form.
     AcDbHandle standinCloneSource() const { return cloneSource_; }
 
-protected:
+  protected:
     AcDbEntity(const AcDbEntity& other);
 
-private:
+  private:
     std::u16string dxfName_;
     std::u16string layer_ = u"0";
     Adesk::UInt16 colorIndex_ = 256;
@@ -113,7 +114,7 @@ private:
 // A single-line text label. A label whose justification is not left-baseline is anchored at
 // its alignment point; the position follows from it.
 class AcDbText : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbText);
     AcDbText();
     AcRxObject* clone() const override;
@@ -143,10 +144,10 @@ public:
     const std::u16string& styleName() const { return style_; }
     void setStyleName(std::u16string style) { style_ = std::move(style); }
 
-protected:
+  protected:
     AcDbText(const AcDbText& other) = default;
 
-private:
+  private:
     std::u16string text_;
     AcGePoint3d position_;
     AcGePoint3d alignment_;
@@ -161,15 +162,21 @@ private:
 // A multi-line text label, anchored at its location by its attachment point. Its contents
 // carry inline format codes.
 class AcDbMText : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbMText);
     AcDbMText();
     AcRxObject* clone() const override;
 
     enum AttachmentPoint : int {
-        kTopLeft = 1, kTopCenter, kTopRight,
-        kMiddleLeft, kMiddleCenter, kMiddleRight,
-        kBottomLeft, kBottomCenter, kBottomRight,
+        kTopLeft = 1,
+        kTopCenter,
+        kTopRight,
+        kMiddleLeft,
+        kMiddleCenter,
+        kMiddleRight,
+        kBottomLeft,
+        kBottomCenter,
+        kBottomRight,
     };
 
     // A new buffer holding the raw contents, format codes included, to be freed with
@@ -191,10 +198,10 @@ public:
     const std::u16string& styleName() const { return style_; }
     void setStyleName(std::u16string style) { style_ = std::move(style); }
 
-protected:
+  protected:
     AcDbMText(const AcDbMText& other) = default;
 
-private:
+  private:
     std::u16string contents_;
     AcGePoint3d location_;
     double height_ = 2.5;
@@ -215,7 +222,7 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb:
 // guards would end one access twice.
 template <class T>
 class AcDbObjectPointer {
-public:
+  public:
     AcDbObjectPointer(AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
         AcDbEntity* entity = nullptr;
         status_ = acdbOpenAcDbEntity(entity, id, mode, openErased);
@@ -236,7 +243,7 @@ public:
     T* object() const { return object_; }
     T* operator->() const { return object_; }
 
-private:
+  private:
     T* object_ = nullptr;
     Acad::ErrorStatus status_ = Acad::eNullObjectId;
 };

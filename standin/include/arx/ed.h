@@ -15,7 +15,7 @@ constexpr Adesk::Int32 ACRX_CMD_MODAL = 0;
 // The host's commands, by group. The stand-in's lookupCommand and invokeCommand are what the
 // host's command line does when the user types a name.
 class AcEdCommandStack : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcEdCommandStack);
     // Adds a command to a group (created on first use). eDuplicateKey when another group
     // already holds the global name; nothing is added then.
@@ -39,7 +39,7 @@ public:
     bool invokeCommand(const ACHAR* name) const;
     bool hasGroup(const ACHAR* groupName) const;
 
-private:
+  private:
     std::vector<Command> commands_;
 };
 
@@ -48,7 +48,7 @@ private:
 // Virtual operations in this order: destructor, isA, clone, copyFrom, isEqualTo, comparedTo
 // (from AcRxObject), sampler, update, entity, dimData, setDimValue.
 class AcEdJig : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcEdJig);
 
     enum DragStatus : int {
@@ -76,12 +76,17 @@ public:
 
     // Runs the drag with the user's input and gives its final status: kNormal or kNoChange
     // when the user accepted a point, kCancel when the user cancelled, another value when
-    // the drag failed.
+    // the drag failed. The stand-in takes one answer of the current session's user per
+    // sample and calls sampler() for it; update() follows a kNormal sample, entity() every
+    // drawn one. A move goes on with the next answer; a click ends the drag with the sampler's
+    // status, escape and a failure with theirs. Pick answers and the end of the input count
+    // as escape. kOther without a current session.
     DragStatus drag();
     // Adds entity() to the current drawing's model space, which takes it over; its new id.
+    // The null id, nothing taken over, without a session or an entity.
     AcDbObjectId append();
-    // Inside sampler(): the cursor's point into point and the sample's status. basePoint is
-    // where the rubber band starts.
+    // Inside sampler(): the cursor's point into point and the sample's status (kOther outside
+    // a drag); point is written only with kNormal. basePoint is where the rubber band starts.
     DragStatus acquirePoint(AcGePoint3d& point, const AcGePoint3d& basePoint);
     void setSpecialCursorType(CursorType type);
     void setUserInputControls(UserInputControls controls);
@@ -90,7 +95,7 @@ public:
     CursorType standinCursorType() const { return cursor_; }
     UserInputControls standinInputControls() const { return controls_; }
 
-private:
+  private:
     CursorType cursor_ = kNoSpecialCursor;
     UserInputControls controls_ = UserInputControls(0);
 };

@@ -2,13 +2,13 @@
 #pragma once
 
 class AcGeTol {
-public:
+  public:
     double equalPoint() const { return equalPoint_; }
     double equalVector() const { return equalVector_; }
     void setEqualPoint(double value) { equalPoint_ = value; }
     void setEqualVector(double value) { equalVector_ = value; }
 
-private:
+  private:
     double equalPoint_ = 1e-10;
     double equalVector_ = 1e-12;
 };
@@ -19,14 +19,14 @@ struct AcGeContext {
 };
 
 class AcGeVector3d {
-public:
+  public:
     AcGeVector3d() = default;
     AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
     double x = 0, y = 0, z = 0;
 };
 
 class AcGePoint3d {
-public:
+  public:
     AcGePoint3d() = default;
     AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 

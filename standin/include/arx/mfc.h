@@ -14,7 +14,7 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
 
 // Puts the extension module on MFC's chain of modules; lives until the process ends.
 class CDynLinkLibrary {
-public:
+  public:
     CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
     virtual ~CDynLinkLibrary();
     CDynLinkLibrary(const CDynLinkLibrary&) = delete;

@@ -33,7 +33,7 @@ class AcRxClass;
         return cls;                                                                         \
     }                                                                                       \
     CLASS* CLASS::cast(const AcRxObject* object) {                                          \
-        return object != nullptr && object->isKindOf(CLASS::desc())                        \
+        return object != nullptr && object->isKindOf(CLASS::desc())                         \
                    ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                  \
                    : nullptr;                                                               \
     }                                                                                       \
@@ -71,7 +71,7 @@ constexpr int kAcrxApiVersion = 0x120000;
 // The root of every runtime class. Virtual operations in this order: destructor, isA, clone,
 // copyFrom, isEqualTo, comparedTo.
 class AcRxObject {
-public:
+  public:
     virtual ~AcRxObject();
     ACRX_DECLARE_ROOT_MEMBERS(AcRxObject);
     // A new object of the same class with the same content, owned by the caller; null when
@@ -86,7 +86,7 @@ public:
 
 // A runtime class description. Descriptions live for the whole process.
 class AcRxClass : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcRxClass);
     const ACHAR* name() const { return name_.c_str(); }
     AcRxClass* myParent() const { return parent_; }
@@ -96,7 +96,7 @@ public:
     // Creates the description and enters it in the class dictionary under its name.
     static AcRxClass* registerClass(const ACHAR* name, AcRxClass* parent);
 
-private:
+  private:
     AcRxClass(std::u16string name, AcRxClass* parent);
     std::u16string name_;
     AcRxClass* parent_;
@@ -105,7 +105,7 @@ private:
 // A dictionary of objects by text key. It does not own what it holds unless it was given
 // ownership with atPut(key, std::unique_ptr).
 class AcRxDictionary : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcRxDictionary);
     ~AcRxDictionary() override;
     // The object under key, or null.
@@ -113,11 +113,12 @@ public:
     // Enters object under key, replacing what was there; returns the previous object.
     AcRxObject* atPut(const ACHAR* key, AcRxObject* object);
     void atPut(const ACHAR* key, std::unique_ptr<AcRxObject> object);
-    // Removes the entry; returns the object it held, or null.
+    // Removes the entry; returns the object it held, or null. An object that the dictionary
+    // owns stays owned by it.
     AcRxObject* remove(const ACHAR* key);
     std::size_t numEntries() const { return entries_.size(); }
 
-private:
+  private:
     std::map<std::u16string, AcRxObject*> entries_;
     std::vector<std::unique_ptr<AcRxObject>> owned_;
 };
@@ -134,7 +135,7 @@ AcRxDictionary* acrxSysRegistry();
 // The host's module loader. The stand-in records every request, with its packet, so that
 // tests can see what a module asked for.
 class AcRxDynamicLinker : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcRxDynamicLinker);
     virtual bool unlockApplication(void* appId) const;
     virtual bool registerAppMDIAware(void* appId) const;
@@ -147,7 +148,7 @@ public:
     const std::vector<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
-private:
+  private:
     mutable std::vector<Request> requests_;
 };
 
