@@ -43,16 +43,36 @@ MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+bool hasGrandchildren(const MTextItemArray& node) {
+    for (const MTextItemArray& child : node.children) {
+        if (!child.children.empty()) return true;
+    }
+    return false;
+}
+
+// Moves each child that is more than a parent of leaves onto `pending`, the last child first,
+// so that in a chain the side branches go before the next level and `pending` stays short.
+// What stays behind is at most two levels deep, and is released without recursion.
+void detachSubtrees(std::vector<MTextItemArray>& children, std::vector<MTextItemArray>& pending) {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (hasGrandchildren(*child)) pending.push_back(std::move(*child));
+    }
+}
+
+}  // namespace
+
 MTextItemArray::~MTextItemArray() {
-    if (children.empty()) return;
-    // std::vector would destroy the subtree recursively; flatten it instead, so that every node
-    // is destroyed with no children left and the call depth stays constant.
-    std::vector<MTextItemArray> pending = std::move(children);
+    // std::vector would destroy the subtree recursively, one call level per tree level; instead
+    // every deeper subtree is detached from its parent before the parent is destroyed, so that
+    // the call depth stays constant.
+    std::vector<MTextItemArray> pending;
+    detachSubtrees(children, pending);
     while (!pending.empty()) {
         MTextItemArray node = std::move(pending.back());
         pending.pop_back();
-        for (MTextItemArray& child : node.children) pending.push_back(std::move(child));
-        node.children.clear();
+        detachSubtrees(node.children, pending);
     }
 }
 

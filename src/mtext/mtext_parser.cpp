@@ -6,6 +6,7 @@
 // Each node's own text is cut from the copy only once, so the whole parse is linear.
 #include "mtext/mtext_parser.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -139,6 +140,91 @@ Text displayText(std::u16string_view escaped, Span span) {
     return text;
 }
 
+// Builds the tree of one escaped text, depth first. A node that splits into groups gets all its
+// children at once and a frame that walks them; the pieces of the nodes on the current path
+// wait on one shared stack.
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(std::u16string_view escaped)
+        : s_(escaped), closeAt_(matchBraces(escaped)) {}
+
+    void build(MTextItemArray& root) {
+        visit(root, {0, s_.size()}, 0);
+        while (!frames_.empty()) {
+            Frame& top = frames_.back();
+            if (top.next == top.node->children.size()) {
+                pieces_.resize(top.firstPiece);
+                frames_.pop_back();
+                continue;
+            }
+            const std::size_t i = top.next++;
+            visit(top.node->children[i], pieces_[top.firstPiece + i], top.depth + 1);
+        }
+    }
+
+  private:
+    struct Frame {
+        MTextItemArray* node;
+        std::size_t firstPiece;
+        std::size_t next;
+        int depth;
+    };
+
+    std::size_t closeOf(std::size_t open, std::size_t end) const {
+        const std::size_t close = closeAt_[open];
+        return close < end ? close : kNone;
+    }
+
+    // Splits `node`, whose source is s_[span]; a node that splits into groups is left for the
+    // frame pushed here, any other gets its leaves now. The root (depth 0) keeps its own text.
+    void visit(MTextItemArray& node, Span span, int depth) {
+        const std::size_t firstPiece = pieces_.size();
+        std::size_t begin = span.begin;
+        std::size_t end = span.end;
+        auto closeOf = [this](std::size_t open, std::size_t stop) {
+            return this->closeOf(open, stop);
+        };
+        while (!splitStep(s_, begin, end, pieces_, closeOf)) {
+        }
+        const std::size_t count = pieces_.size() - firstPiece;
+        if (count >= 2) {
+            node.children.resize(count);
+            for (MTextItemArray& child : node.children) child.kind = kGroupItem;
+            frames_.push_back({&node, firstPiece, 0, depth});
+            if (depth > 0 && depth <= kMaxTextDepth) node.text = displayText(s_, span);
+            return;
+        }
+        // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
+        // reads as itself.
+        const Span source = count == 1 ? pieces_[firstPiece] : span;
+        pieces_.resize(firstPiece);
+        addLeaves(node, source);
+        if (depth > 0) node.text = displayText(s_, span);
+    }
+
+    void addLeaves(MTextItemArray& node, Span source) {
+        // Each backslash ends at most one literal and starts at most one code.
+        const std::u16string_view range = s_.substr(source.begin, source.end - source.begin);
+        node.children.reserve(
+            2 * static_cast<std::size_t>(std::count(range.begin(), range.end(), u'\\')) + 1);
+        std::size_t at = source.begin;
+        bool finished = false;
+        while (!finished) {
+            step_.clear();
+            finished = peelStep(s_, at, source.end, step_);
+            for (const Token& token : step_) {
+                node.children.emplace_back(displayText(s_, token.span), token.kind);
+            }
+        }
+    }
+
+    const std::u16string_view s_;
+    const std::vector<std::size_t> closeAt_;
+    std::vector<Frame> frames_;
+    std::vector<Span> pieces_;
+    std::vector<Token> step_;
+};
+
 }  // namespace
 
 int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
@@ -171,56 +257,7 @@ void parseMTextItem(MTextItemArray& item) {
     Text escaped = std::move(item.text);
     escapeMText(escaped);
     item.children.clear();
-    const std::u16string_view s = escaped;
-    const std::vector<std::size_t> closeAt = matchBraces(s);
-    auto closeOf = [&closeAt](std::size_t open, std::size_t end) {
-        std::size_t close = closeAt[open];
-        return close < end ? close : kNone;
-    };
-
-    struct Work {
-        MTextItemArray* node;
-        Span span;
-        int depth;
-    };
-    std::vector<Work> work{{&item, {0, s.size()}, 0}};
-    std::vector<Span> pieces;
-    std::vector<Token> tokens;
-    while (!work.empty()) {
-        const Work current = work.back();
-        work.pop_back();
-        MTextItemArray& node = *current.node;
-
-        pieces.clear();
-        std::size_t begin = current.span.begin;
-        std::size_t end = current.span.end;
-        while (!splitStep(s, begin, end, pieces, closeOf)) {
-        }
-
-        bool keepsText = current.depth > 0;
-        if (pieces.size() >= 2) {
-            keepsText = keepsText && current.depth <= kMaxTextDepth;
-            node.children.resize(pieces.size());
-            for (std::size_t i = pieces.size(); i-- > 0;) {
-                node.children[i].kind = kGroupItem;
-                work.push_back({&node.children[i], pieces[i], current.depth + 1});
-            }
-        } else {
-            // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...),
-            // which reads as itself.
-            const Span source = pieces.empty() ? current.span : pieces.front();
-            tokens.clear();
-            std::size_t at = source.begin;
-            while (!peelStep(s, at, source.end, tokens)) {
-            }
-            node.children.reserve(tokens.size());
-            for (const Token& token : tokens) {
-                node.children.emplace_back(displayText(s, token.span), token.kind);
-            }
-        }
-        if (keepsText) node.text = displayText(s, current.span);
-    }
-
+    TreeBuilder(escaped).build(item);
     item.text = std::move(escaped);
     unescapeMText(item.text);
 }

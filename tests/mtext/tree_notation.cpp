@@ -55,9 +55,15 @@ std::string treeNotation(const MTextItemArray& item) {
         const MTextItemArray& node = *top.node;
         if (top.next == 0) {
             if (node.children.empty() && node.kind != kGroupItem) {
-                out += node.kind == kTextItem   ? "T "
-                       : node.kind == kCodeItem ? "C "
-                                                : "?" + std::to_string(node.kind) + " ";
+                if (node.kind == kTextItem) {
+                    out += "T ";
+                } else if (node.kind == kCodeItem) {
+                    out += "C ";
+                } else {
+                    out += '?';
+                    out += std::to_string(node.kind);
+                    out += ' ';
+                }
                 out += printable(node.text);
                 stack.pop_back();
                 continue;

@@ -1,0 +1,108 @@
+// Decoding (parse, then render) of MTEXT contents of each shape at 1K to 1M code units.
+// items_per_second is code units per second; its value should hold from the smallest size to
+// the largest, since decoding is linear for every shape.
+//
+// The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
+// back to the kernel after every iteration, and the page faults of taking them again cost more
+// than the decoding itself on a virtual machine. Set TVR_BENCH_COLD_HEAP=1 to measure that too.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "command/numeric_text.h"
+#include "mtext/mtext_item.h"
+#include "mtext/mtext_parser.h"
+#include "mtext/plain_text_renderer.h"
+
+namespace tvr {
+namespace {
+
+const bool warmHeap = [] {
+    if (std::getenv("TVR_BENCH_COLD_HEAP") != nullptr) return false;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    return true;
+}();
+
+// `unit` repeated up to `size` code units.
+Text repeated(std::u16string_view unit, std::size_t size) {
+    Text text;
+    text.reserve(size + unit.size());
+    while (text.size() < size) text.append(unit);
+    text.resize(size);
+    return text;
+}
+
+// `open` repeated, a label, then `close` as often as `open`, about `size` code units in all.
+Text nested(std::u16string_view open, std::u16string_view label, std::u16string_view close,
+            std::size_t size) {
+    const std::size_t levels = (size - label.size()) / (open.size() + close.size());
+    Text text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < levels; ++i) text.append(open);
+    text.append(label);
+    for (std::size_t i = 0; i < levels; ++i) text.append(close);
+    return text;
+}
+
+enum class Shape { plain, codeDense, manyGroups, deepNesting, wrappedLabel, manyPieces };
+
+Text contentsOf(Shape shape, std::size_t size) {
+    switch (shape) {
+        case Shape::plain:
+            return repeated(u"K1+200.50 \x91CC\x7A0B\x6869 ", size);
+        case Shape::codeDense:
+            return repeated(uR"(\H0.7x;K1+\P200\~\S1#2;\C1;.5\o)", size);
+        case Shape::manyGroups:
+            return repeated(uR"({\C1;K1+}{\H2.5;200.50})", size);
+        case Shape::deepNesting:  // a group in each group: a tree a third of the size deep
+            return nested(u"a{", u"K1+200", u"}", size);
+        case Shape::wrappedLabel:  // groups around a label, unwrapped level by level
+            return nested(u"{", u"K1+200", u"}", size);
+        case Shape::manyPieces:  // empty groups between one-character stretches
+            return repeated(u"a{}", size);
+    }
+    return {};
+}
+
+void decode(benchmark::State& state, Shape shape) {
+    const Text contents = contentsOf(shape, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        MTextItemArray root(contents, kGroupItem);
+        parseMTextItem(root);
+        Text display = renderPlainText(root);
+        benchmark::DoNotOptimize(display.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(contents.size()));
+    state.SetLabel(warmHeap ? "warm heap" : "cold heap");
+}
+
+void reduceNumber(benchmark::State& state) {
+    const Text label = repeated(u"K1+200.50 ", static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        Text text = label;
+        benchmark::DoNotOptimize(extractNumericText(text));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(label.size()));
+}
+
+// 1K, 16K, 256K and 1M code units.
+void sizes(benchmark::internal::Benchmark* b) {
+    // A longer minimum time lets the slow shapes at 1M run more than the one cold iteration.
+    b->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 18)->Arg(1 << 20)->MinTime(1.0);
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(decode, plain, Shape::plain)->Apply(sizes);
+BENCHMARK_CAPTURE(decode, codeDense, Shape::codeDense)->Apply(sizes);
+BENCHMARK_CAPTURE(decode, manyGroups, Shape::manyGroups)->Apply(sizes);
+BENCHMARK_CAPTURE(decode, deepNesting, Shape::deepNesting)->Apply(sizes);
+BENCHMARK_CAPTURE(decode, wrappedLabel, Shape::wrappedLabel)->Apply(sizes);
+BENCHMARK_CAPTURE(decode, manyPieces, Shape::manyPieces)->Apply(sizes);
+BENCHMARK(reduceNumber)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tvr
