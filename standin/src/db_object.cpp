@@ -4,7 +4,7 @@
 #include "arx/ads.h"
 #include "arx/db.h"
 #include "db_stub.h"
-#include "host_buffers.h"
+#include "rx_internal.h"
 #include "standin/database.h"
 #include "standin/session.h"
 

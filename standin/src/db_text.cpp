@@ -3,6 +3,7 @@
 
 #include "arx/db.h"
 #include "host_buffers.h"
+#include "rx_internal.h"
 
 namespace {
 

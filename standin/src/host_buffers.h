@@ -9,6 +9,5 @@ namespace standin {
 
 // A new zero-terminated copy of text, to be freed with acutDelBuffer.
 ACHAR* newTextBuffer(const std::u16string& text);
-bool clonesFail();
 
 }  // namespace standin

@@ -12,4 +12,7 @@ AcRxDictionary& classDictionary();
 AcEdCommandStack& standardCommandStack();
 AcRxDynamicLinker& standardDynamicLinker();
 
+// True when the current session's or the process's fault switches ask clones to fail.
+bool clonesFail();
+
 }  // namespace standin
