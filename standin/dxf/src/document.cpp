@@ -47,8 +47,13 @@ std::string quoted(std::string_view text) {
     return "'" + shown + "'";
 }
 
-bool valueParses(int code, std::string_view value) {
-    switch (valueKindOf(code)) {
+// In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
+ValueKind kindIn(bool dimstyle, int code) {
+    return dimstyle && code == 5 ? ValueKind::kString : valueKindOf(code);
+}
+
+bool valueParses(ValueKind kind, int code, std::string_view value) {
+    switch (kind) {
         case ValueKind::kString:
             return true;
         case ValueKind::kReal: {
@@ -60,8 +65,10 @@ bool valueParses(int code, std::string_view value) {
             return parseInteger(value, integer);
         }
         case ValueKind::kHandle: {
+            // A reference may be empty (no object); an object's own handle may not.
             std::uint64_t handle;
-            return parseHandle(value, handle);
+            return parseHandle(value, handle) ||
+                   (code != 5 && code != 105 && trimSpaces(value).empty());
         }
     }
     return false;
@@ -90,7 +97,7 @@ class Reader {
     }
 
     std::string run(std::vector<Record>& records, std::vector<Section>& sections,
-                    std::size_t& groupsEnd) {
+                    std::size_t& groupsEnd, std::uint64_t& largestHandle) {
         if (bytes_.starts_with(kBinarySentinel)) {
             return fail(1, "this is a binary DXF file; only ASCII DXF can be read");
         }
@@ -102,6 +109,8 @@ class Reader {
         std::size_t groupIndex = 0;
         bool inSection = false;
         bool expectSectionName = false;
+        bool inDimstyle = false;
+        bool inHeader = false;
         std::size_t sectionLine = 0;
         for (;; ++groupIndex) {
             const std::size_t line = 2 * groupIndex + 1;
@@ -128,9 +137,15 @@ class Reader {
                 return fail(line + 1, "the file ends after group code " + std::to_string(code) +
                                           ", before its value: it is truncated");
             }
-            if (!valueParses(code, value)) {
-                return fail(line + 1, "group " + std::to_string(code) + " needs " +
-                                          kindName(valueKindOf(code)) + ", got " + quoted(value));
+            const ValueKind kind = kindIn(inDimstyle, code);
+            if (!valueParses(kind, code, value)) {
+                return fail(line + 1, "group " + std::to_string(code) + " needs " + kindName(kind) +
+                                          ", got " + quoted(value));
+            }
+            if (kind == ValueKind::kHandle && (code == 5 || code == 105) && !inHeader) {
+                std::uint64_t handle = 0;
+                parseHandle(value, handle);
+                if (handle > largestHandle) largestHandle = handle;
             }
             if (expectSectionName) {
                 if (code != 2) {
@@ -140,6 +155,7 @@ class Reader {
                                     std::to_string(code));
                 }
                 sections.push_back({trimSpaces(value), records.size() - 1, 0});
+                inHeader = sections.back().name == "HEADER";
                 expectSectionName = false;
             }
             if (code != 0) {
@@ -161,12 +177,14 @@ class Reader {
                                       std::to_string(sectionLine) + " (missing ENDSEC)");
             }
             records.push_back({groupBegin, pos, groupIndex});
+            inDimstyle = type == "DIMSTYLE";
             if (type == "SECTION") {
                 inSection = true;
                 expectSectionName = true;
                 sectionLine = line;
             } else if (type == "ENDSEC") {
                 inSection = false;
+                inHeader = false;
                 sections.back().endsecRecord = records.size() - 1;
             } else if (type == "EOF") {
                 groupsEnd = pos;
@@ -246,7 +264,8 @@ std::string Document::read(std::string bytes, std::string name, Document& out) {
     document.bytes_ = std::move(bytes);
     const std::string_view view = document.bytes_;
     std::string error = Reader(document.name_, view)
-                            .run(document.records_, document.sections_, document.groupsEnd_);
+                            .run(document.records_, document.sections_, document.groupsEnd_,
+                                 document.largestHandle_);
     if (!error.empty()) return error;
     const std::size_t firstNewline = view.find('\n');
     document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&

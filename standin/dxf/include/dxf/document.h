@@ -78,6 +78,8 @@ class Document {
     const Section* section(std::string_view name) const;
     // Bytes after the EOF group; usually empty.
     std::string_view trailer() const;
+    // The largest handle that a group 5 or 105 gives (0 when none does).
+    std::uint64_t largestHandle() const { return largestHandle_; }
     // "\r\n" or "\n": the ending of the file's first line, used for lines written anew.
     std::string_view lineEnding() const { return crlf_ ? "\r\n" : "\n"; }
 
@@ -94,6 +96,7 @@ class Document {
     std::vector<Record> records_;
     std::vector<Section> sections_;
     std::size_t groupsEnd_ = 0;  // offset where the trailer begins
+    std::uint64_t largestHandle_ = 0;
     bool crlf_ = false;
 };
 

@@ -1,0 +1,110 @@
+// A DXF drawing opened in the stand-in: the file's groups, kept byte for byte, and a database
+// holding its entities, where TEXT and MTEXT are labels (AcDbText, AcDbMText) with their
+// properties and every other entity is a plain AcDbEntity carrying its type name.
+//
+// Reading: `readDrawing` takes ASCII DXF of R12 to R2018 (AC1009 to AC1032). Entities of the
+// ENTITIES section are in model space unless they belong to paper space (group 67, or an owner
+// other than *Model_Space); entities inside blocks are not in model space. An entity's group 5
+// becomes its database handle; entities without one (R12 drawings written without handles)
+// get handles in memory only. Sub-entities (VERTEX, ATTRIB, SEQEND) stay in the file but not
+// in the database. The database's handle seed starts above every handle in the file.
+//
+// Writing: `writeDrawing` gives the file's bytes unchanged, plus every entity appended to the
+// database since reading (not erased) as a new record at the end of ENTITIES:
+//   - a TEXT or MTEXT label that is a clone of a drawing entity (standinCloneSource) is
+//     written as a copy of that source's groups, with a new handle, its own text (MTEXT
+//     contents in chunks of at most 250 bytes), its own insertion and alignment points and
+//     other properties; owner and subclass markers stay the source's, except that a label
+//     cloned from paper space or a block gets model space's owner. The source's extension
+//     dictionary and reactors are not copied: they belong to the source.
+//   - a label that is no clone is written from its properties alone.
+//   - other appended entities cannot be written: writeDrawing fails, naming them.
+// When the source has a handle the new label gets its database handle and $HANDSEED is raised
+// past it; when the source has none (an R12 drawing without handles) neither does the label.
+// A TEXT label whose position was moved while its alignment point stayed its source's (what
+// moving a copy by its position does) has its alignment point moved with it, so a justified
+// label shows where it was placed. Changes to entities that came from the file, and their
+// erasure, are not written.
+//
+// Text goes out in the drawing's own encoding (see text_codec.h). Lines written anew use the
+// file's line ending. Bytes after 0/EOF are written back as they came.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dxf/document.h"
+#include "dxf/text_codec.h"
+#include "standin/database.h"
+
+namespace dxf {
+
+// Where an entity of the database came from in the file.
+struct EntitySource {
+    std::size_t record = 0;  // index into document().records()
+    bool hasHandle = false;  // the record carries group 5
+};
+
+// Owns its database; not copyable (entity ids point into the database), not movable.
+class Drawing {
+  public:
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    const Document& document() const { return document_; }
+    AcDbDatabase& database() { return database_; }
+    const AcDbDatabase& database() const { return database_; }
+
+    // $ACADVER, "AC1009" when the header has none.
+    const std::string& version() const { return version_; }
+    const TextCodec& codec() const { return codec_; }
+    // Things the user should know that do not stop reading: bytes after 0/EOF, an unknown
+    // code page.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+    // The file entities, in the database's order: entityIds()[i] came from fileEntities()[i].
+    const std::vector<EntitySource>& fileEntities() const { return fileEntities_; }
+    // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
+    std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
+
+  private:
+    Drawing() = default;
+    friend struct DrawingBuilder;
+
+    Document document_;
+    AcDbDatabase database_;
+    std::string version_ = "AC1009";
+    TextCodec codec_;
+    std::vector<std::string> warnings_;
+    std::vector<EntitySource> fileEntities_;
+    std::uint64_t modelSpaceOwner_ = 0;
+    std::uint64_t handseed_ = 0;     // $HANDSEED as read, 0 when the header has none
+    std::size_t handseedBegin_ = 0;  // byte range of $HANDSEED's value in the file, empty
+    std::size_t handseedEnd_ = 0;    // when the header has none
+};
+
+// A drawing, or the message saying why there is none.
+struct ReadResult {
+    std::unique_ptr<Drawing> drawing;
+    std::string error;
+};
+
+// Reads a file; messages name it as `path` is written.
+ReadResult readDrawing(const std::filesystem::path& path);
+// Reads bytes; messages name them `name`.
+ReadResult parseDrawing(std::string bytes, std::string name);
+
+// The drawing as DXF bytes in `bytes`. Returns the empty string, or the message saying what
+// cannot be written (and `bytes` is then unspecified).
+std::string writeDrawing(const Drawing& drawing, std::string& bytes);
+
+// Writes the drawing to `path` through a temporary file beside it, renamed over the target
+// once complete, so that `path` holds either its old content or the whole new drawing.
+// Returns the empty string, or the message saying why nothing was saved. Whether `path` may be
+// the file the drawing was read from is the caller's decision.
+std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path);
+
+}  // namespace dxf

@@ -1,0 +1,194 @@
+// Writes a drawing as its file's bytes with edits: appended labels' records before the ENDSEC
+// of ENTITIES and the raised $HANDSEED. Unchanged bytes are never copied into a new buffer
+// when saving: the pieces go from the document's buffer to the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "drawing_builder.h"
+#include "label_record.h"
+
+namespace dxf {
+namespace {
+
+struct Edit {
+    std::size_t begin;
+    std::size_t end;
+    std::string replacement;
+};
+
+std::string codeText(int code, bool padded) {
+    std::string text = std::to_string(code);
+    if (padded && text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+    return text;
+}
+
+std::string entityName(const AcDbEntity& entity) {
+    std::string name;
+    for (char16_t c : entity.dxfName()) name += c < 0x80 ? static_cast<char>(c) : '?';
+    return name.empty() ? "unnamed" : name;
+}
+
+}  // namespace
+
+std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
+    const Document& doc = d.document_;
+    const std::string_view bytes = doc.bytes();
+    const std::string_view eol = doc.lineEnding();
+    const bool padded =
+        !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
+    const std::vector<AcDbObjectId> ids = d.database_.entityIds();
+    const std::size_t fileCount = d.fileEntities_.size();
+    const bool drawingHasHandles = d.handseedEnd_ > d.handseedBegin_ || doc.largestHandle() > 0;
+
+    std::string records;
+    std::uint64_t largestNewHandle = 0;
+    std::unordered_map<std::uint64_t, std::size_t> fileIndexByHandle;
+    for (std::size_t i = 0; i < fileCount && ids.size() > fileCount; ++i) {
+        fileIndexByHandle.emplace(ids[i].handle().value(), i);
+    }
+    for (std::size_t i = fileCount; i < ids.size(); ++i) {
+        if (ids[i].isErased()) continue;
+        const AcDbEntity* label = d.database_.peek(ids[i]);
+        if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
+            return "the added " + entityName(*label) + " entity " +
+                   handleText(ids[i].handle().value()) +
+                   " cannot be written: only TEXT and MTEXT labels can be added to a DXF file";
+        }
+        LabelSource source;
+        bool hasHandle = drawingHasHandles;
+        const AcDbHandle cloneSource = label->standinCloneSource();
+        const auto found = cloneSource.isNull() ? fileIndexByHandle.end()
+                                                : fileIndexByHandle.find(cloneSource.value());
+        if (found != fileIndexByHandle.end()) {
+            const AcDbEntity* entity = d.database_.peek(ids[found->second]);
+            if (entity->isA() == label->isA()) {
+                const EntitySource& file = d.fileEntities_[found->second];
+                source.entity = entity;
+                source.groups = doc.recordGroups(file.record);
+                source.inModelSpace = entity->standinInModelSpace();
+                hasHandle = file.hasHandle;
+            }
+        }
+        std::optional<std::uint64_t> handle;
+        if (hasHandle) {
+            handle = ids[i].handle().value();
+            largestNewHandle = std::max(largestNewHandle, *handle);
+        }
+        for (const auto& [code, value] : labelGroups(d, *label, source, handle)) {
+            records += codeText(code, padded);
+            records += eol;
+            records += value;
+            records += eol;
+        }
+    }
+
+    std::vector<Edit> edits;
+    if (largestNewHandle > 0 && largestNewHandle >= d.handseed_ &&
+        d.handseedEnd_ > d.handseedBegin_) {
+        edits.push_back({d.handseedBegin_, d.handseedEnd_, handleText(largestNewHandle + 1)});
+    }
+    if (!records.empty()) {
+        if (const Section* entities = doc.section("ENTITIES")) {
+            const std::size_t at = doc.records()[entities->endsecRecord].begin;
+            edits.push_back({at, at, std::move(records)});
+        } else {
+            const std::size_t at = doc.records().back().begin;
+            std::string section = codeText(0, padded) + std::string(eol) + "SECTION" +
+                                  std::string(eol) + codeText(2, padded) + std::string(eol) +
+                                  "ENTITIES" + std::string(eol) + records + codeText(0, padded) +
+                                  std::string(eol) + "ENDSEC" + std::string(eol);
+            edits.push_back({at, at, std::move(section)});
+        }
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+
+    std::size_t copied = 0;
+    for (Edit& edit : edits) {
+        out.pieces.push_back(bytes.substr(copied, edit.begin - copied));
+        out.owned.push_back(std::move(edit.replacement));
+        out.pieces.push_back(out.owned.back());
+        copied = edit.end;
+    }
+    out.pieces.push_back(bytes.substr(copied));
+    return {};
+}
+
+std::string writeDrawing(const Drawing& drawing, std::string& bytes) {
+    DrawingBytes out;
+    std::string error = DrawingBuilder::write(drawing, out);
+    if (!error.empty()) return error;
+    std::size_t size = 0;
+    for (std::string_view piece : out.pieces) size += piece.size();
+    bytes.clear();
+    bytes.reserve(size);
+    for (std::string_view piece : out.pieces) bytes += piece;
+    return {};
+}
+
+std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
+    DrawingBytes out;
+    std::string error = DrawingBuilder::write(drawing, out);
+    if (!error.empty()) return path.string() + ": not saved: " + error;
+
+    // Through a symbolic link, the file it names is replaced, not the link.
+    std::error_code ignored;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ignored)) {
+        target = std::filesystem::weakly_canonical(path, ignored);
+        if (ignored) target = path;
+    }
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    const auto failure = [&](const char* what) {
+        std::string message = path.string() + ": not saved: " + what + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+        }
+        return message;
+    };
+    if (fd < 0) return failure("cannot create a temporary file beside it");
+
+    for (std::string_view piece : out.pieces) {
+        while (!piece.empty()) {
+            const ssize_t written = ::write(fd, piece.data(), piece.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return failure("cannot write the temporary file");
+            piece.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+    struct stat existing;
+    mode_t mode;
+    if (stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0) return failure("cannot set the temporary file's permissions");
+    if (fsync(fd) != 0) return failure("cannot write the temporary file");
+    if (close(fd) != 0) {
+        unlink(temporary.c_str());
+        return path.string() +
+               ": not saved: cannot write the temporary file: " + std::strerror(errno);
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string message =
+            path.string() + ": not saved: cannot replace the file: " + std::strerror(errno);
+        unlink(temporary.c_str());
+        return message;
+    }
+    return {};
+}
+
+}  // namespace dxf

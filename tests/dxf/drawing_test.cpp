@@ -1,0 +1,303 @@
+#include "dxf/drawing.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "shared_drawings.h"
+#include "standin/utf.h"
+
+namespace dxf {
+namespace {
+
+// DXF text from groups written "code value|code value|...", with padded codes and LF endings.
+std::string dxfOf(std::string_view groups) {
+    std::string out;
+    while (!groups.empty()) {
+        const std::size_t bar = groups.find('|');
+        const std::string_view group = groups.substr(0, bar);
+        groups = bar == std::string_view::npos ? std::string_view() : groups.substr(bar + 1);
+        const std::size_t space = group.find(' ');
+        std::string code(group.substr(0, space));
+        if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
+        out += code + "\n" + std::string(group.substr(space + 1)) + "\n";
+    }
+    return out;
+}
+
+// The groups of a record as "code value|code value...", values trimmed of padding.
+std::string dump(const Document& document, std::size_t record) {
+    std::string out;
+    GroupCursor cursor = document.groups(record);
+    for (Group g; cursor.next(g);) {
+        std::string_view value = g.value;
+        while (value.starts_with(' ')) value.remove_prefix(1);
+        out += (out.empty() ? "" : "|") + std::to_string(g.code) + " " + std::string(value);
+    }
+    return out;
+}
+
+const std::string kHeader2000 =
+    "0 SECTION|2 HEADER|9 $ACADVER|1 AC1015|9 $DWGCODEPAGE|3 ANSI_936|9 $HANDSEED|5 40|0 ENDSEC|"
+    "0 SECTION|2 TABLES|0 TABLE|2 BLOCK_RECORD|5 1|"
+    "0 BLOCK_RECORD|5 1F|330 1|100 AcDbSymbolTableRecord|100 AcDbBlockTableRecord|2 *Model_Space|"
+    "0 BLOCK_RECORD|5 1B|330 1|100 AcDbSymbolTableRecord|100 AcDbBlockTableRecord|2 *Paper_Space|"
+    "0 BLOCK_RECORD|5 24|330 1|100 AcDbSymbolTableRecord|100 AcDbBlockTableRecord|2 TAG|"
+    "0 ENDTAB|0 ENDSEC|"
+    "0 SECTION|2 BLOCKS|0 BLOCK|5 22|330 24|100 AcDbEntity|8 0|100 AcDbBlockBegin|2 TAG|"
+    "0 TEXT|5 23|330 24|100 AcDbEntity|8 0|100 AcDbText|10 0.0|20 0.0|30 0.0|40 1.0|1 IN BLOCK|"
+    "100 AcDbText|0 ENDBLK|5 25|330 24|100 AcDbEntity|8 0|100 AcDbBlockEnd|0 ENDSEC|";
+
+// Model space: a justified GBK TEXT, an MTEXT in two chunks with an extension dictionary and
+// extended data, a LINE; paper space: a TEXT.
+const std::string kDrawing2000 =
+    dxfOf(kHeader2000 +
+          "0 SECTION|2 ENTITIES|"
+          "0 TEXT|5 2A|330 1F|100 AcDbEntity|8 \xD7\xAE\xBA\xC5|62 1|100 AcDbText|10 1.0|20 2.0|"
+          "30 0.0|40 2.5|1 K1+200 \xD7\xAE|50 90.0|41 0.8|7 HZ|72 1|11 5.0|21 2.0|31 0.0|"
+          "100 AcDbText|73 2|"
+          "0 MTEXT|5 2B|102 {ACAD_XDICTIONARY|360 2C|102 }|330 1F|100 AcDbEntity|8 0|100 AcDbMText|"
+          "10 7.0|20 8.0|30 0.0|40 3.0|41 10.0|71 5|3 {\\fSimSun;K1+|1 050\\U+4E00}|7 Standard|"
+          "11 0.0|21 1.0|31 0.0|1001 APP|1000 kept|"
+          "0 LINE|5 2D|330 1F|100 AcDbEntity|8 0|100 AcDbLine|10 0|20 0|30 0|11 1|21 1|31 0|"
+          "0 TEXT|5 2E|330 1B|100 AcDbEntity|67 1|8 0|100 AcDbText|10 3.0|20 4.0|30 0.0|40 1.0|"
+          "1 PAPER|100 AcDbText|"
+          "0 ENDSEC|0 EOF");
+
+std::unique_ptr<Drawing> parse(const std::string& bytes) {
+    ReadResult result = parseDrawing(bytes, "plan.dxf");
+    EXPECT_EQ("", result.error);
+    return std::move(result.drawing);
+}
+
+const AcDbEntity* entityOf(const Drawing& drawing, std::uint64_t handle) {
+    return drawing.database().peek(drawing.database().idOf(AcDbHandle(handle)));
+}
+
+// Appends a copy of the entity with that handle, as the module's command does: clone, new
+// text, new insertion point.
+AcDbObjectId appendCopy(Drawing& drawing, std::uint64_t handle, const std::u16string& text,
+                        AcGePoint3d at) {
+    AcDbEntity* copy = AcDbEntity::cast(entityOf(drawing, handle)->clone());
+    if (AcDbText* label = AcDbText::cast(copy)) {
+        label->setTextString(text.c_str());
+        label->setPosition(at);
+    } else if (AcDbMText* mlabel = AcDbMText::cast(copy)) {
+        mlabel->setContents(text.c_str());
+        mlabel->setLocation(at);
+    }
+    return drawing.database().appendToModelSpace(copy);
+}
+
+std::string written(const Drawing& drawing) {
+    std::string bytes;
+    EXPECT_EQ("", writeDrawing(drawing, bytes));
+    return bytes;
+}
+
+// The written drawing's last entity record and its $HANDSEED value.
+std::string lastEntity(const std::string& bytes) {
+    Document document;
+    EXPECT_EQ("", Document::read(bytes, "written.dxf", document));
+    const Section* entities = document.section("ENTITIES");
+    return entities ? dump(document, entities->endsecRecord - 1) : "no ENTITIES";
+}
+
+TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
+    auto drawing = parse(kDrawing2000);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ("AC1015", drawing->version());
+    EXPECT_EQ("CP936", drawing->codec().charset());
+    EXPECT_EQ(0x1Fu, drawing->modelSpaceOwner());
+    EXPECT_EQ(5u, drawing->database().entityIds().size());
+
+    const AcDbText* text = AcDbText::cast(entityOf(*drawing, 0x2A));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(u"K1+200 桩", text->standinText());
+    EXPECT_EQ(u"桩号", text->layer());
+    EXPECT_EQ(1, text->colorIndex());
+    EXPECT_EQ(1.0, text->position().x);
+    EXPECT_EQ(5.0, text->alignmentPoint().x);
+    EXPECT_EQ(AcDb::kTextCenter, text->horizontalMode());
+    EXPECT_EQ(AcDb::kTextVertMid, text->verticalMode());
+    EXPECT_EQ(2.5, text->height());
+    EXPECT_NEAR(M_PI / 2, text->rotation(), 1e-15);
+    EXPECT_EQ(0.8, text->widthFactor());
+    EXPECT_EQ(u"HZ", text->styleName());
+    EXPECT_TRUE(text->standinInModelSpace());
+
+    const AcDbMText* mtext = AcDbMText::cast(entityOf(*drawing, 0x2B));
+    ASSERT_NE(nullptr, mtext);
+    EXPECT_EQ(u"{\\fSimSun;K1+050一}", mtext->standinContents());
+    EXPECT_EQ(7.0, mtext->location().x);
+    EXPECT_EQ(3.0, mtext->textHeight());
+    EXPECT_EQ(10.0, mtext->width());
+    EXPECT_EQ(AcDbMText::kMiddleCenter, mtext->attachment());
+    EXPECT_EQ(1.0, mtext->direction().y);
+
+    EXPECT_EQ(u"LINE", entityOf(*drawing, 0x2D)->dxfName());
+    EXPECT_EQ(nullptr, AcDbText::cast(entityOf(*drawing, 0x2D)));
+    EXPECT_FALSE(entityOf(*drawing, 0x2E)->standinInModelSpace());
+    EXPECT_FALSE(entityOf(*drawing, 0x23)->standinInModelSpace());
+    // New entities get handles above every handle of the file.
+    EXPECT_EQ(0x40u, drawing->database().handseed().value());
+}
+
+TEST(DrawingTest, WritesAnUnchangedDrawingByteForByte) {
+    auto drawing = parse(kDrawing2000);
+    EXPECT_EQ(kDrawing2000, written(*drawing));
+}
+
+TEST(DrawingTest, WritesACopiedTextWithNewHandleTextAndPoints) {
+    auto drawing = parse(kDrawing2000);
+    const AcDbObjectId id = appendCopy(*drawing, 0x2A, u"150.50 桩", {11, 12, 0});
+    ASSERT_EQ(0x40u, id.handle().value());
+    const std::string bytes = written(*drawing);
+    // The justified copy's alignment point moves with its position; all else is unchanged.
+    const std::string record =
+        "0 TEXT|5 40|330 1F|100 AcDbEntity|8 \xD7\xAE\xBA\xC5|62 1|100 AcDbText|10 11.0|20 12.0|"
+        "30 0.0|40 2.5|1 150.50 \xD7\xAE|50 90.0|41 0.8|7 HZ|72 1|11 15.0|21 12.0|31 0.0|"
+        "100 AcDbText|73 2";
+    EXPECT_EQ(record, lastEntity(bytes));
+    std::string expected = kDrawing2000;
+    expected.replace(expected.find("$HANDSEED\n  5\n40"), 16, "$HANDSEED\n  5\n41");
+    expected.insert(expected.rfind("  0\nENDSEC\n"), dxfOf(record));
+    EXPECT_EQ(expected, bytes);
+}
+
+TEST(DrawingTest, WritesACopiedMTextInChunksWithoutTheSourcesDictionary) {
+    auto drawing = parse(kDrawing2000);
+    std::u16string contents;
+    for (int i = 0; i < 100; ++i) contents += u"桩";  // 200 bytes in GBK
+    contents += u"\\P" + std::u16string(60, u'x') + u"😀";
+    appendCopy(*drawing, 0x2B, contents, {1, 2, 3});
+    const std::string record = lastEntity(written(*drawing));
+    std::string gbk;
+    for (int i = 0; i < 100; ++i) gbk += "\xD7\xAE";
+    EXPECT_EQ(
+        "0 MTEXT|5 40|330 1F|100 AcDbEntity|8 0|100 AcDbMText|10 1.0|20 2.0|30 3.0|40 3.0|"
+        "41 10.0|71 5|3 " +
+            gbk + "\\P" + std::string(48, 'x') + "|1 " + std::string(12, 'x') +
+            "\\U+D83D\\U+DE00|7 Standard|11 0.0|21 1.0|31 0.0|"
+            "1001 APP|1000 kept",
+        record);
+}
+
+TEST(DrawingTest, MovesCopiesOfPaperSpaceAndBlockLabelsToModelSpace) {
+    for (std::uint64_t source : {0x2E, 0x23}) {
+        auto drawing = parse(kDrawing2000);
+        appendCopy(*drawing, source, u"1", {0, 0, 0});
+        const std::string record = lastEntity(written(*drawing));
+        EXPECT_TRUE(record.starts_with("0 TEXT|5 40|330 1F|100 AcDbEntity|8 0|100 AcDbText|"))
+            << record;
+        EXPECT_EQ(std::string::npos, record.find("|67 ")) << record;
+    }
+}
+
+TEST(DrawingTest, WritesALabelThatIsNoCloneFromItsProperties) {
+    auto drawing = parse(kDrawing2000);
+    auto* label = new AcDbText();
+    label->setTextString(u"NEW");
+    label->setPosition({1, 2, 0});
+    label->setLayer(u"L");
+    drawing->database().appendToModelSpace(label);
+    EXPECT_EQ(
+        "0 TEXT|5 40|330 1F|100 AcDbEntity|8 L|100 AcDbText|10 1.0|20 2.0|30 0.0|40 2.5|"
+        "1 NEW|50 0.0|41 1.0|7 Standard|72 0|100 AcDbText|73 0",
+        lastEntity(written(*drawing)));
+
+    auto* line = new AcDbEntity(u"LINE");
+    drawing->database().appendToModelSpace(line);
+    std::string bytes;
+    EXPECT_EQ(
+        "the added LINE entity 41 cannot be written: only TEXT and MTEXT labels can be "
+        "added to a DXF file",
+        writeDrawing(*drawing, bytes));
+}
+
+TEST(DrawingTest, KeepsR12DrawingsWithoutHandlesWithoutHandles) {
+    const std::string r12 = dxfOf(
+        "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 ENTITIES|"
+        "0 TEXT|8 0|10 1.0|20 2.0|30 0.0|40 2.5|1 K1+\\U+00C4\xC4|0 ENDSEC|0 EOF");
+    auto drawing = parse(r12);
+    const auto ids = drawing->database().entityIds();
+    ASSERT_EQ(1u, ids.size());
+    EXPECT_FALSE(ids[0].handle().isNull());  // in memory, for picking
+    EXPECT_EQ(u"K1+ÄÄ", AcDbText::cast(drawing->database().peek(ids[0]))->standinText());
+    EXPECT_EQ(r12, written(*drawing));
+
+    appendCopy(*drawing, ids[0].handle().value(), u"5桩", {3, 4, 0});
+    const std::string bytes = written(*drawing);
+    EXPECT_EQ("0 TEXT|8 0|10 3.0|20 4.0|30 0.0|40 2.5|1 5\\U+6869", lastEntity(bytes));
+    EXPECT_EQ(std::string::npos, bytes.find("$HANDSEED"));
+}
+
+TEST(DrawingTest, WritesTheFilesLineEndingsAndKeepsTrashAfterEof) {
+    std::string crlf;
+    for (char c : kDrawing2000) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    crlf += "trash\r\n";
+    auto drawing = parse(crlf);
+    ASSERT_EQ(1u, drawing->warnings().size());
+    EXPECT_EQ(
+        "plan.dxf: 7 bytes after 0/EOF are not part of the drawing; they are kept as they "
+        "are",
+        drawing->warnings()[0]);
+    EXPECT_EQ(crlf, written(*drawing));
+    appendCopy(*drawing, 0x2A, u"1", {0, 0, 0});
+    const std::string bytes = written(*drawing);
+    EXPECT_NE(std::string::npos, bytes.find("\r\n  0\r\nTEXT\r\n  5\r\n40\r\n"));
+    EXPECT_EQ(std::string::npos, bytes.find("0\nTEXT"));
+    EXPECT_TRUE(bytes.ends_with("EOF\r\ntrash\r\n"));
+}
+
+TEST(DrawingTest, ReadsEverySharedDrawingListsItsLabelsAndWritesItBackUnchanged) {
+    const struct {
+        const char* file;
+        std::size_t texts;
+        std::size_t mtexts;
+        const char16_t* someText;
+    } expected[] = {
+        {"ezdxf_ASCII_R12.dxf", 1, 0, u"ABCÄÜÖαβγ"},
+        {"ezdxf_R12_with_trash_beyond_EOF.dxf", 0, 0, nullptr},
+        {"ezdxf_mtext_complex_inline_codes.dxf", 0, 8, nullptr},
+        {"ezdxf_text_alignments.dxf", 16, 0, u"MIDDLE_CENTER"},
+        {"viewer_dxf_1.dxf", 5, 35, u"{\\fSimHei|b1|i0|c134|p49;茶室绿化总平面图}"},
+    };
+    const auto paths = testing::sharedDrawings();
+    ASSERT_EQ(std::size(expected), paths.size()) << "the shared drawings are missing";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_EQ(expected[i].file, paths[i].filename().string());
+        const std::string bytes = testing::readFile(paths[i]);
+        ReadResult result = readDrawing(paths[i]);
+        ASSERT_EQ("", result.error) << paths[i];
+        const Drawing& drawing = *result.drawing;
+        std::size_t texts = 0, mtexts = 0;
+        bool found = expected[i].someText == nullptr;
+        std::string listing;
+        for (AcDbObjectId id : drawing.database().entityIds()) {
+            const AcDbEntity* entity = drawing.database().peek(id);
+            std::u16string shown;
+            if (const AcDbText* text = AcDbText::cast(entity)) {
+                ++texts;
+                shown = text->standinText();
+            } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+                ++mtexts;
+                shown = mtext->standinContents();
+            } else {
+                continue;
+            }
+            found = found || shown == expected[i].someText;
+            listing += standin::toUtf8(id.handle().text()) + " " + standin::toUtf8(shown) + "\n";
+        }
+        EXPECT_EQ(expected[i].texts, texts) << paths[i] << "\n" << listing;
+        EXPECT_EQ(expected[i].mtexts, mtexts) << paths[i] << "\n" << listing;
+        EXPECT_TRUE(found) << paths[i] << "\n" << listing;
+        EXPECT_TRUE(written(drawing) == bytes) << paths[i] << " was not written back unchanged";
+    }
+}
+
+}  // namespace
+}  // namespace dxf
