@@ -19,13 +19,16 @@ target_include_directories(tvr_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tvr_module PUBLIC tvr_text tvr_standin)
 
 # Exports exactly acrxEntryPoint and acrxGetApiVersion. -fno-gnu-unique keeps the loader from
-# pinning the file, so unloading really unmaps it and runs process detach.
+# pinning the file, so unloading really unmaps it and runs process detach (clang makes no
+# such symbols and has no such switch).
 set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/host/exports.map)
 add_library(Tovrandi MODULE ${TVR_MODULE_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/host/module_notifications.cpp)
 target_include_directories(Tovrandi PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(Tovrandi PRIVATE tvr_text tvr_standin ${CMAKE_DL_LIBS})
-target_compile_options(Tovrandi PRIVATE -fno-gnu-unique)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(Tovrandi PRIVATE -fno-gnu-unique)
+endif()
 target_link_options(Tovrandi PRIVATE -Wl,--version-script=${TVR_EXPORTS_MAP})
 set_target_properties(Tovrandi PROPERTIES
   OUTPUT_NAME Tovrandi
