@@ -37,17 +37,13 @@ int pickTextEntity(AcDbObjectId& id, int mode) {
 
     Adesk::Int32 length = 0;
     acedSSLength(set.get(), &length);
-    // Every member is converted in order; only the first one's id is kept. A member whose id
-    // cannot be had gives the null id, which the later open refuses.
-    AcDbObjectId first;
-    for (Adesk::Int32 index = 0; index < length; ++index) {
-        ads_name member = {0, 0};
-        acedSSName(set.get(), index, member);
-        AcDbObjectId memberId;
-        acdbGetObjectId(memberId, member);
-        if (index == 0) first = memberId;
-    }
     if (length <= 0) return 0;
+    // Only the first member counts when the pick gave several. A member whose id cannot be
+    // had gives the null id, which the later open refuses.
+    ads_name member = {0, 0};
+    acedSSName(set.get(), 0, member);
+    AcDbObjectId first;
+    acdbGetObjectId(first, member);
     id = first;
     return 1;
 }
