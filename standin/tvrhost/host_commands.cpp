@@ -1,0 +1,199 @@
+#include "host_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "arx/db.h"
+#include "standin/utf.h"
+
+namespace tvrhost {
+
+namespace {
+
+// Up to three decimals, without trailing zeros: 412.36, -14.5, 0.
+std::string formatCoordinate(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    std::string text = buffer;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string formatPoint(const AcGePoint3d& point) {
+    std::string text = formatCoordinate(point.x) + "," + formatCoordinate(point.y);
+    if (point.z != 0) text += "," + formatCoordinate(point.z);
+    return text;
+}
+
+void runList(Host& host, const std::string&) {
+    std::string out = padded("handle", 8) + padded("type", 7) + padded("position", 22) + "text\n";
+    int labels = 0;
+    for (AcDbObjectId id : host.database.entityIds()) {
+        const AcDbEntity* entity = host.database.peek(id);
+        if (entity == nullptr || id.isErased()) continue;
+        std::string type, position, text;
+        if (const AcDbText* label = AcDbText::cast(entity)) {
+            type = "TEXT";
+            // A justified label is anchored at its alignment point, which is where it shows.
+            position = formatPoint(label->isDefaultAlignment() ? label->position()
+                                                               : label->alignmentPoint());
+            text = standin::toUtf8(label->standinText());
+        } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
+            type = "MTEXT";
+            position = formatPoint(mtext->location());
+            text = standin::toUtf8(mtext->standinContents());
+        } else {
+            continue;
+        }
+        if (!entity->standinInModelSpace()) text += "   (not in model space: pick by handle)";
+        out += padded(standin::toUtf8(id.handle().text()), 8) + padded(type, 7) +
+               padded(position, 22) + text + "\n";
+        ++labels;
+    }
+    out += std::to_string(labels) + (labels == 1 ? " label\n" : " labels\n");
+    host.print(out);
+}
+
+void runSave(Host& host, const std::string&) {
+    if (!host.outputPath.empty()) {
+        saveDrawing(host, host.outputPath);
+    } else if (host.overwrite) {
+        saveDrawing(host, host.inputPath);
+    } else {
+        host.print(
+            "No output drawing: use saveas PATH, or start tvrhost with -o OUT.dxf (or "
+            "--overwrite to save over " +
+            host.inputPath + ").\n");
+        if (!host.reader.interactive()) host.failed = true;
+    }
+}
+
+void runSaveAs(Host& host, const std::string& arguments) {
+    if (arguments.empty()) {
+        host.print("saveas needs a path: saveas PATH\n");
+        if (!host.reader.interactive()) host.failed = true;
+        return;
+    }
+    if (saveDrawing(host, arguments)) host.outputPath = arguments;
+}
+
+void runHelp(Host& host, const std::string&);
+
+void runQuit(Host& host, const std::string&) {
+    if (host.reader.interactive() && host.modified() && host.outputPath.empty() &&
+        !host.overwrite && !host.quitWarned) {
+        host.print(
+            "The drawing has unsaved changes and no output drawing: saveas PATH keeps "
+            "them; quit again drops them.\n");
+        host.quitWarned = true;
+        return;
+    }
+    host.quitRequested = true;
+}
+
+const HostCommand kCommands[] = {
+    {"list", "", "list the labels (TEXT and MTEXT): handle, type, position and text", runList},
+    {"save", "", "save to the output drawing (-o, or the last saveas)", runSave},
+    {"saveas", "PATH", "save to PATH, which becomes the output drawing", runSaveAs},
+    {"help", "", "show this help", runHelp},
+    {"quit", "", "leave tvrhost, saving unsaved changes to the output drawing if there is one",
+     runQuit},
+};
+
+void runHelp(Host& host, const std::string&) {
+    std::string out = "Commands:\n";
+    for (const HostCommand& command : kCommands) {
+        std::string name = command.name;
+        if (*command.arguments) name += std::string(" ") + command.arguments;
+        out += "  " + padded(name, 13) + command.help + "\n";
+    }
+    out +=
+        "  tvr          (the Tovrandi module) pick two chainage labels and place a copy of\n"
+        "               the first carrying their difference\n"
+        "Answers to a command's prompts:\n"
+        "  pick HANDLE [HANDLE...]    pick labels by handle (as list shows them)\n"
+        "  pick X,Y                   pick the label at a point\n"
+        "  window X1,Y1 X2,Y2         pick the labels inside a rectangle\n"
+        "  none                       a pick that hits nothing\n"
+        "  move X,Y                   move the cursor while placing a label\n"
+        "  click X,Y                  place the label at the point\n"
+        "  escape                     cancel\n";
+    host.print(out);
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+DrawingState stateOf(const AcDbDatabase& database) {
+    return {database.entityIds().size(), database.handseed().value()};
+}
+
+const HostCommand* findHostCommand(const std::string& name) {
+    std::string key = lower(name);
+    for (const HostCommand& command : kCommands) {
+        if (key == command.name) return &command;
+    }
+    return nullptr;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    fs::path cb = fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+bool saveDrawing(Host& host, const std::string& path) {
+    if (!host.overwrite && sameFile(path, host.inputPath)) {
+        host.print("Not saved: " + path +
+                   " is the drawing that was opened; start tvrhost with "
+                   "--overwrite to save over it.\n");
+        host.failed = host.failed || !host.reader.interactive();
+        return false;
+    }
+    std::string error = host.writeDrawing(path);
+    if (!error.empty()) {
+        host.print("Not saved: " + error + "\n");
+        host.failed = host.failed || !host.reader.interactive();
+        return false;
+    }
+    host.saved = stateOf(host.database);
+    host.print("Saved " + path + "\n");
+    return true;
+}
+
+bool finishSession(Host& host) {
+    if (!host.modified()) return true;
+    std::string target =
+        host.outputPath.empty() && host.overwrite ? host.inputPath : host.outputPath;
+    if (target.empty()) {
+        host.print(
+            "Unsaved changes dropped: there is no output drawing (use -o OUT.dxf or "
+            "saveas PATH).\n");
+        return true;
+    }
+    if (saveDrawing(host, target)) return true;
+    host.failed = true;
+    return false;
+}
+
+}  // namespace tvrhost

@@ -1,0 +1,172 @@
+// tvrhost: opens a DXF drawing, loads Tovrandi.arx and runs commands typed at the "Command: "
+// prompt, from a terminal or from a script. See options.cpp for the usage and
+// host_commands.h for the rules for saving.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/ed.h"
+#include "console_input.h"
+#include "dxf/drawing.h"
+#include "host_commands.h"
+#include "line_reader.h"
+#include "options.h"
+#include "standin/module_loader.h"
+#include "standin/session.h"
+#include "standin/utf.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int usageError(const std::string& message) {
+    std::cerr << "tvrhost: " << message << "\nTry 'tvrhost --help' for more information.\n";
+    return kExitUsage;
+}
+
+int failure(const std::string& message) {
+    std::cerr << "tvrhost: " << message << "\n";
+    return kExitFailure;
+}
+
+// Tovrandi.arx in the folder of the running executable.
+std::string defaultModulePath() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "Tovrandi.arx";
+    return (self.parent_path() / "Tovrandi.arx").string();
+}
+
+AcEdCommandStack* commandStack() {
+    return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
+}
+
+std::string trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// One line typed at "Command: ": a host command, else a command that a module registered.
+void runCommandLine(tvrhost::Host& host, const std::string& line) {
+    std::string text = trim(line);
+    std::size_t space = text.find_first_of(" \t");
+    std::string name = text.substr(0, space);
+    std::string arguments = space == std::string::npos ? "" : trim(text.substr(space));
+    if (const tvrhost::HostCommand* command = tvrhost::findHostCommand(name)) {
+        command->run(host, arguments);
+        return;
+    }
+    std::u16string name16 = standin::fromUtf8(name);
+    AcEdCommandStack* stack = commandStack();
+    if (stack != nullptr && stack->lookupCommand(name16.c_str()) != nullptr) {
+        if (!arguments.empty()) {
+            std::string message = name + " takes no arguments; its prompts ask for the answers";
+            if (host.reader.interactive()) {
+                host.print(message + ".\n");
+            } else {
+                host.reader.fail(host.reader.where() + ": " + message);
+            }
+            return;
+        }
+        stack->invokeCommand(name16.c_str());
+        return;
+    }
+    std::string message = "unknown command \"" + name + "\"";
+    if (host.reader.interactive()) {
+        host.print("Unknown command \"" + name + "\". Type help for the list of commands.\n");
+    } else {
+        host.reader.fail(host.reader.where() + ": " + message);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tvrhost::ParsedOptions parsed =
+        tvrhost::parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed.error.empty()) return usageError(parsed.error);
+    const tvrhost::Options& options = parsed.options;
+    if (options.help) {
+        std::cout << tvrhost::kUsage;
+        return 0;
+    }
+    if (!options.output.empty() && !options.overwrite &&
+        tvrhost::sameFile(options.output, options.drawing)) {
+        return usageError("the output drawing " + options.output +
+                          " is the input drawing; add --overwrite to write over it");
+    }
+
+    std::ifstream scriptFile;
+    std::istream* in = &std::cin;
+    std::string inputName = "<stdin>";
+    bool interactive = options.script.empty() && isatty(STDIN_FILENO) == 1;
+    if (!options.script.empty() && options.script != "-") {
+        scriptFile.open(options.script, std::ios::binary);
+        if (!scriptFile) {
+            return failure("cannot read script " + options.script + ": " + std::strerror(errno));
+        }
+        in = &scriptFile;
+        inputName = options.script;
+    }
+
+    dxf::ReadResult read = dxf::readDrawing(options.drawing);
+    if (!read.drawing) return failure(read.error);
+    dxf::Drawing& drawing = *read.drawing;
+    for (const std::string& warning : drawing.warnings()) {
+        std::cerr << "tvrhost: warning: " << warning << "\n";
+    }
+    AcDbDatabase& database = drawing.database();
+    auto writeDrawing = [&drawing](const std::string& path) {
+        return dxf::saveDrawing(drawing, path);
+    };
+    std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
+    standin::ModuleLoadResult loaded = standin::loadModule(modulePath);
+    if (!loaded.module) return failure(loaded.error);
+
+    standin::Session* session = nullptr;
+    tvrhost::LineReader reader(
+        *in, inputName, interactive,
+        [&session](const std::string& text) { session->printUtf8(text); },
+        [&session](const std::string& text) {
+            session->echoTo(nullptr);
+            session->printUtf8(text);
+            session->echoTo(&std::cout);
+        });
+    tvrhost::ConsoleInput input(reader);
+    standin::Session current(database, input);
+    current.echoTo(&std::cout);
+    session = &current;
+
+    tvrhost::Host host{.database = database,
+                       .writeDrawing = writeDrawing,
+                       .reader = reader,
+                       .inputPath = options.drawing,
+                       .outputPath = options.output,
+                       .overwrite = options.overwrite,
+                       .saved = tvrhost::stateOf(database)};
+    while (!host.quitRequested && !reader.failed()) {
+        // Messages of a command end without a line feed; the prompt starts a line of its own.
+        const std::string& transcript = current.transcript();
+        if (!transcript.empty() && transcript.back() != '\n') current.printUtf8("\n");
+        std::optional<std::string> line = reader.read("Command: ");
+        if (!line) break;
+        runCommandLine(host, *line);
+    }
+    if (reader.failed()) {
+        if (host.modified()) current.printUtf8("Script stopped; the changes were not saved.\n");
+        std::cerr << "tvrhost: the script stopped at its first bad line, " << reader.where()
+                  << "\n";
+        return kExitFailure;
+    }
+    if (!tvrhost::finishSession(host) || host.failed) return kExitFailure;
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "options.h"
+
+#include <cstddef>
+
+namespace tvrhost {
+
+const char kUsage[] =
+    "Usage: tvrhost [options] DRAWING.dxf\n"
+    "\n"
+    "Opens DRAWING.dxf, loads the Tovrandi module and runs commands at the \"Command: \"\n"
+    "prompt: tvr, and the host's own commands (type help). Commands and the answers to a\n"
+    "command's prompts come from the terminal, or from a script for batch runs.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT.dxf  the output drawing: `save` writes it, and a script that ends\n"
+    "                        with unsaved changes is saved to it\n"
+    "  --overwrite           allow writing over DRAWING.dxf (without -o, `save` writes it)\n"
+    "  --script FILE         read commands and answers from FILE (- for standard input)\n"
+    "  --module PATH         load this module instead of the Tovrandi.arx beside tvrhost\n"
+    "  -h, --help            show this text\n"
+    "\n"
+    "Answers, one per line: pick HANDLE [HANDLE...] | pick X,Y | window X1,Y1 X2,Y2 |\n"
+    "none | move X,Y | click X,Y | escape. Blank lines and lines starting with # are skipped.\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (unreadable drawing or module, failed save, bad\n"
+    "script line), 2 bad usage.\n";
+
+namespace {
+
+// The value of an option that takes one: "--opt=value" or the next argument.
+bool takeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+               std::string& value, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    } else {
+        error = "option " + std::string(name) + " needs a value";
+        return false;
+    }
+    if (value.empty()) {
+        error = "option " + std::string(name) + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+bool isOption(const std::string& arg, std::string_view name) {
+    return arg == name || (arg.starts_with(name) && arg.size() > name.size() &&
+                           arg[name.size()] == '=' && name.starts_with("--"));
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    std::vector<std::string> drawings;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            drawings.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "--overwrite") {
+            o.overwrite = true;
+        } else if (arg == "-o" || isOption(arg, "--output")) {
+            if (!takeValue(args, i, arg == "-o" ? "-o" : "--output", o.output, parsed.error))
+                return parsed;
+        } else if (isOption(arg, "--script")) {
+            if (!takeValue(args, i, "--script", o.script, parsed.error)) return parsed;
+        } else if (isOption(arg, "--module")) {
+            if (!takeValue(args, i, "--module", o.module, parsed.error)) return parsed;
+        } else {
+            parsed.error = "unknown option " + arg;
+            return parsed;
+        }
+    }
+    if (o.help) return parsed;
+    if (drawings.empty()) {
+        parsed.error = "no drawing given";
+    } else if (drawings.size() > 1) {
+        parsed.error = "one drawing at a time, got " + std::to_string(drawings.size());
+    } else {
+        o.drawing = drawings.front();
+    }
+    return parsed;
+}
+
+}  // namespace tvrhost

@@ -1,0 +1,30 @@
+// tvrhost's command line: the options, their parsing and the usage text. Parsing never exits
+// and never prints; the caller decides what to do with a usage error (exit status 2).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tvrhost {
+
+struct Options {
+    std::string drawing;     // the drawing to open
+    std::string output;      // -o: where `save` writes; empty when not given
+    std::string module;      // --module: empty for the Tovrandi.arx beside the executable
+    std::string script;      // --script: a file of commands and answers; "-" for standard input
+    bool overwrite = false;  // the input drawing may be written over
+    bool help = false;       // --help: print the usage and do nothing else
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the arguments were good
+};
+
+// args excludes the program name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+// The text that --help prints.
+extern const char kUsage[];
+
+}  // namespace tvrhost

@@ -1,0 +1,330 @@
+// tvrhost end to end: the built program runs as a child process on copies of drawings in a
+// scratch folder; ezdxf (through check_result.py) reads what it wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs program with args in cwd, stdin from a file holding input; its exit status and output.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd, const std::string& input = "") {
+    fs::path in = cwd / ".stdin", out = cwd / ".stdout", err = cwd / ".stderr";
+    writeFile(in, input);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        int fdIn = open(in.c_str(), O_RDONLY);
+        int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(126);
+        dup2(fdIn, 0);
+        dup2(fdOut, 1);
+        dup2(fdErr, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Outcome run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = readFile(out);
+    run.err = readFile(err);
+    return run;
+}
+
+std::string python() {
+    std::string configured = env("TVR_PYTHON");
+    if (!configured.empty()) return configured;
+    // Debian's interpreter, the one python3-ezdxf installs into.
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+class TvrhostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(env("TVR_BIN_DIR").empty()) << "TVR_BIN_DIR is not set";
+        ASSERT_FALSE(env("TVR_SOURCE_DIR").empty()) << "TVR_SOURCE_DIR is not set";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("tvrhost_test_" + std::to_string(getpid()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    fs::path source(const std::string& relative) const {
+        return fs::path(env("TVR_SOURCE_DIR")) / relative;
+    }
+    // A copy of a drawing in the scratch folder.
+    fs::path copyIn(const fs::path& drawing, const std::string& name = "") {
+        fs::path target = dir_ / (name.empty() ? drawing.filename().string() : name);
+        fs::copy_file(drawing, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    fs::path samplePlan() { return copyIn(source("examples/road_plan.dxf"), "plan.dxf"); }
+
+    Outcome tvrhost(const std::vector<std::string>& args, const std::string& input = "") {
+        return runProgram(env("TVR_BIN_DIR") + "/tvrhost", args, dir_, input);
+    }
+    // Runs the ezdxf check of the result; "ok" or what is wrong.
+    std::string check(const fs::path& result, const fs::path& before, const std::string& handle,
+                      const std::string& text, const std::string& x, const std::string& y) {
+        Outcome run = runProgram(python(),
+                                 {source("tests/tvrhost/check_result.py").string(), result.string(),
+                                  before.string(), handle, text, x, y},
+                                 dir_);
+        std::string answer = run.out + run.err;
+        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+        return answer;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TvrhostTest, BadArgumentsAreUsageErrors) {
+    fs::path plan = samplePlan();
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {{}, "tvrhost: no drawing given\n"},
+        {{"--frobnicate", "plan.dxf"}, "tvrhost: unknown option --frobnicate\n"},
+        {{"plan.dxf", "-o"}, "tvrhost: option -o needs a value\n"},
+        {{"plan.dxf", "other.dxf"}, "tvrhost: one drawing at a time, got 2\n"},
+        {{"-o", "./plan.dxf", "plan.dxf"},
+         "tvrhost: the output drawing ./plan.dxf is the input drawing; add --overwrite to "
+         "write over it\n"},
+    };
+    for (const Row& row : rows) {
+        Outcome run = tvrhost(row.args);
+        std::string where = "args:";
+        for (const std::string& arg : row.args) where += " " + arg;
+        EXPECT_EQ(run.status, 2) << where;
+        EXPECT_EQ(run.err, row.message + "Try 'tvrhost --help' for more information.\n") << where;
+        EXPECT_EQ(run.out, "") << where;
+    }
+    EXPECT_EQ(readFile(plan), readFile(source("examples/road_plan.dxf")));
+}
+
+TEST_F(TvrhostTest, HelpShowsUsageAndSucceeds) {
+    Outcome run = tvrhost({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("Usage: tvrhost [options] DRAWING.dxf\n")) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TvrhostTest, UnreadableInputFailsWithAMessageNamingIt) {
+    writeFile(dir_ / "garbled.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\nabc\n");
+    writeFile(dir_ / "binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xx");
+    writeFile(dir_ / "empty.dxf", "");
+    struct Row {
+        std::vector<std::string> args;
+        std::string mustName;
+    };
+    const Row rows[] = {
+        {{"missing.dxf"}, "missing.dxf"},
+        {{"garbled.dxf"}, "garbled.dxf:"},
+        {{"binary.dxf"}, "binary.dxf"},
+        {{"empty.dxf"}, "empty.dxf"},
+        {{"--script", "missing.tvr", "garbled.dxf"}, "missing.tvr"},
+        {{"--module", "nowhere/Tovrandi.arx", "../plan.dxf"}, "Tovrandi.arx"},
+    };
+    fs::create_directories(dir_ / "sub");
+    copyIn(source("examples/road_plan.dxf"), "plan.dxf");
+    for (const Row& row : rows) {
+        std::string where = "args:";
+        for (const std::string& arg : row.args) where += " " + arg;
+        std::vector<std::string> args = row.args;
+        Outcome run =
+            row.mustName == "Tovrandi.arx"
+                ? runProgram(env("TVR_BIN_DIR") + "/tvrhost",
+                             {"--module", "nowhere/Tovrandi.arx", "../plan.dxf"}, dir_ / "sub")
+                : tvrhost(args);
+        EXPECT_EQ(run.status, 1) << where << "\n" << run.err;
+        EXPECT_TRUE(run.err.starts_with("tvrhost: ")) << where << "\n" << run.err;
+        EXPECT_NE(run.err.find(row.mustName), std::string::npos) << where << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << where;
+    }
+    EXPECT_EQ(readFile(dir_ / "garbled.dxf"), "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\nabc\n");
+}
+
+// Every drawing is listed and saved unchanged: the output has the input's bytes.
+TEST_F(TvrhostTest, ListAndSaveUnchangedKeepsEveryByte) {
+    std::vector<fs::path> drawings{source("examples/road_plan.dxf")};
+    fs::path shared = source("../shared/drawings");
+    if (fs::is_directory(shared)) {
+        for (const auto& entry : fs::directory_iterator(shared)) {
+            if (entry.path().extension() == ".dxf") drawings.push_back(entry.path());
+        }
+    } else {
+        ADD_FAILURE() << "no drawings folder at " << shared;
+    }
+    ASSERT_GE(drawings.size(), 2u);
+    for (const fs::path& drawing : drawings) {
+        fs::path input = copyIn(drawing);
+        Outcome run = tvrhost({"-o", "out.dxf", input.filename().string()}, "list\nsave\nquit\n");
+        EXPECT_EQ(run.status, 0) << drawing << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("\nCommand: save\nSaved out.dxf\nCommand: quit\n"),
+                  std::string::npos)
+            << drawing << "\n"
+            << run.out;
+        EXPECT_TRUE(readFile(dir_ / "out.dxf") == readFile(drawing)) << drawing;
+        EXPECT_TRUE(readFile(input) == readFile(drawing)) << drawing;
+        fs::remove(dir_ / "out.dxf");
+    }
+}
+
+const char kDemoTranscriptStart[] =
+    "Command: tvr\n"
+    "\n"
+    "选择第一个桩号: pick 85\n"
+    "选择第二个桩号: pick 8C\n"
+    "move 320,-30\n"
+    "move 330,-25\n"
+    "click 331.43,-22\n"
+    "Command: list\n";
+
+TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
+    fs::path plan = samplePlan();
+    fs::create_directories(dir_ / "out");
+    Outcome run = tvrhost({"--script", source("examples/demo.tvr").string(), "plan.dxf"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Command: list\nhandle  type   position              text\n"))
+        << run.out;
+    EXPECT_NE(run.out.find(kDemoTranscriptStart), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n9B      MTEXT  1130,-75              "
+                           "{\\fSimSun|b1|i0|c134|p2;某某公路平面图}\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("TEXT   331.43,-22            161.86\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(
+        run.out.ends_with("Command: saveas out/road_plan_result.dxf\n"
+                          "Saved out/road_plan_result.dxf\n"
+                          "Command: quit\n"))
+        << run.out;
+    EXPECT_EQ(check(dir_ / "out/road_plan_result.dxf", plan, "85", "161.86", "331.43", "-22"),
+              "ok");
+    EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
+}
+
+// The picks in the other order copy the MTEXT label; the value is the same. The script comes
+// on standard input and the drawing is saved at its end, without a save command.
+TEST_F(TvrhostTest, ScriptEndSavesToTheOutputDrawing) {
+    fs::path plan = samplePlan();
+    Outcome run =
+        tvrhost({"-o", "result.dxf", "plan.dxf"}, "tvr\npick 8C\npick 85\nclick 200.5,-40.25\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.ends_with("click 200.5,-40.25\nSaved result.dxf\n")) << run.out;
+    EXPECT_EQ(check(dir_ / "result.dxf", plan, "8C", "161.86", "200.5", "-40.25"), "ok");
+}
+
+TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
+    fs::path plan = samplePlan();
+    const std::string original = readFile(plan);
+    const std::string run1 = "tvr\npick 85\npick 8C\nclick 1,2\nsave\n";
+    Outcome noOutput = tvrhost({"plan.dxf"}, run1 + "quit\n");
+    EXPECT_EQ(noOutput.status, 1) << noOutput.out;
+    EXPECT_NE(noOutput.out.find("Command: save\nNo output drawing: use saveas PATH"),
+              std::string::npos)
+        << noOutput.out;
+    EXPECT_TRUE(noOutput.out.ends_with(
+        "Command: quit\nUnsaved changes dropped: there is no output drawing (use -o OUT.dxf or "
+        "saveas PATH).\n"))
+        << noOutput.out;
+
+    Outcome saveAsInput = tvrhost({"plan.dxf"}, run1 + "saveas ./plan.dxf\n");
+    EXPECT_EQ(saveAsInput.status, 1);
+    EXPECT_NE(saveAsInput.out.find("Command: saveas ./plan.dxf\nNot saved: ./plan.dxf is the "
+                                   "drawing that was opened"),
+              std::string::npos)
+        << saveAsInput.out;
+    EXPECT_TRUE(readFile(plan) == original);
+
+    Outcome overwrite = tvrhost({"--overwrite", "plan.dxf"}, run1);
+    EXPECT_EQ(overwrite.status, 0) << overwrite.out;
+    EXPECT_NE(overwrite.out.find("Saved plan.dxf\n"), std::string::npos) << overwrite.out;
+    fs::path before = copyIn(source("examples/road_plan.dxf"), "before.dxf");
+    EXPECT_EQ(check(plan, before, "85", "161.86", "1", "2"), "ok");
+}
+
+TEST_F(TvrhostTest, BadScriptLineStopsTheScriptWithoutSaving) {
+    fs::path plan = samplePlan();
+    writeFile(dir_ / "bad.tvr", "tvr\npick 85\n# the second pick is missing\nlist\nsave\n");
+    Outcome run = tvrhost({"--script", "bad.tvr", "-o", "out.dxf", "plan.dxf"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("选择第二个桩号: list\nbad.tvr:4: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "tvrhost: the script stopped at its first bad line, bad.tvr:4\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
+
+    Outcome unknown = tvrhost({"-o", "out.dxf", "plan.dxf"},
+                              "tvr\npick 85\npick 8C\nclick 1,2\nfrobnicate\nsave\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_TRUE(
+        unknown.out.ends_with("Command: frobnicate\n<stdin>:5: unknown command "
+                              "\"frobnicate\"\nScript stopped; the changes were not "
+                              "saved.\n"))
+        << unknown.out;
+    EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
+}
+
+TEST_F(TvrhostTest, FailedSaveSaysWhyAndFails) {
+    samplePlan();
+    Outcome run = tvrhost({"plan.dxf"}, "saveas no/such/folder/out.dxf\nlist\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Command: saveas no/such/folder/out.dxf\nNot saved: "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Command: list\n"), std::string::npos) << run.out;
+}
+
+TEST_F(TvrhostTest, CancelledCommandChangesNothing) {
+    fs::path plan = samplePlan();
+    Outcome run = tvrhost({"-o", "out.dxf", "plan.dxf"},
+                          "tvr\npick 85\nescape\ntvr\npick 85\npick 8C\nmove 5,5\nescape\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
+    EXPECT_TRUE(run.out.ends_with("move 5,5\nescape\nCommand: quit\n")) << run.out;
+}
+
+}  // namespace
