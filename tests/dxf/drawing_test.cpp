@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "shared_drawings.h"
@@ -251,6 +252,54 @@ TEST(DrawingTest, WritesTheFilesLineEndingsAndKeepsTrashAfterEof) {
     EXPECT_NE(std::string::npos, bytes.find("\r\n  0\r\nTEXT\r\n  5\r\n40\r\n"));
     EXPECT_EQ(std::string::npos, bytes.find("0\nTEXT"));
     EXPECT_TRUE(bytes.ends_with("EOF\r\ntrash\r\n"));
+}
+
+TEST(DrawingTest, SavesWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    std::string folderName = (fs::temp_directory_path() / "tvr_save_XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(folderName.data()));
+    const fs::path folder = folderName;
+    auto drawing = parse(kDrawing2000);
+    appendCopy(*drawing, 0x2A, u"1", {0, 0, 0});
+    const std::string expected = written(*drawing);
+
+    // Over an existing file: replaced whole, its permissions kept, no temporary file left.
+    const fs::path target = folder / "plan.dxf";
+    { std::ofstream(target) << "old"; }
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ("", saveDrawing(*drawing, target));
+    EXPECT_EQ(expected, testing::readFile(target));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+              fs::status(target).permissions() & fs::perms::all);
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+
+    // Failures say why and leave what was there.
+    const fs::path directory = folder / "a directory";
+    fs::create_directory(directory);
+    EXPECT_EQ(directory.string() + ": not saved: cannot replace the file: Is a directory",
+              saveDrawing(*drawing, directory));
+    const fs::path nowhere = folder / "missing" / "plan.dxf";
+    EXPECT_EQ(nowhere.string() +
+                  ": not saved: cannot create a temporary file beside it: No such file or "
+                  "directory",
+              saveDrawing(*drawing, nowhere));
+    drawing->database().appendToModelSpace(new AcDbEntity(u"CIRCLE"));
+    EXPECT_EQ(target.string() +
+                  ": not saved: the added CIRCLE entity 41 cannot be written: only TEXT and "
+                  "MTEXT labels can be added to a DXF file",
+              saveDrawing(*drawing, target));
+    EXPECT_EQ(expected, testing::readFile(target));
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    fs::remove_all(folder);
+}
+
+TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
+    EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file",
+              readDrawing("/nonexistent/plan.dxf").error);
+    ReadResult result =
+        parseDrawing("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n", "plan.dxf");
+    EXPECT_EQ(nullptr, result.drawing);
+    EXPECT_EQ("plan.dxf:8: group 10 needs a number, got '1.2.3'", result.error);
 }
 
 TEST(DrawingTest, ReadsEverySharedDrawingListsItsLabelsAndWritesItBackUnchanged) {
