@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds tvrhost and Tovrandi.arx (optimised, in build/release) and runs the demo script on the
 # bundled road plan, writing out/road_plan_result.dxf; then has ezdxf, an independent DXF
-# reader, open the result and show the label that the demo added.
+# reader, open the result and show the two labels that the demo added.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=ON >/dev/null
+# Warnings are errors in the test builds, not here: a compiler newer than the project's must
+# not keep anyone from running the demo.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=OFF >/dev/null
 cmake --build build/release -j "${TVR_JOBS:-$(nproc)}" --target tvrhost Tovrandi
 
 mkdir -p out
@@ -19,9 +21,10 @@ python=/usr/bin/python3
 import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 errors = len(doc.audit().errors)
-for label in doc.modelspace().query("TEXT[text==\"161.86\"]"):
-    x, y = label.dxf.align_point[:2]
-    print(f"{sys.argv[1]}: TEXT {label.dxf.handle} {label.dxf.text} on layer {label.dxf.layer}"
-          f" at {x:g},{y:g}; audit: {errors} errors")
-    sys.exit(1 if errors else 0)
-sys.exit(f"{sys.argv[1]}: the new label 161.86 is missing")' out/road_plan_result.dxf
+labels = [e for e in doc.modelspace().query("TEXT") if e.dxf.text in ("161.86", "100")]
+for label in labels:
+    at = label.dxf.align_point if label.dxf.halign or label.dxf.valign else label.dxf.insert
+    print(f"{sys.argv[1]}: TEXT {label.dxf.handle} {label.dxf.text!r} on layer "
+          f"{label.dxf.layer} at {at.x:g},{at.y:g}")
+print(f"ezdxf audit: {errors} errors")
+sys.exit(0 if len(labels) == 2 and not errors else 1)' out/road_plan_result.dxf

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Independent check of a drawing that tvrhost wrote, with ezdxf.
 
-    check_result.py RESULT.dxf SOURCE.dxf SOURCE_HANDLE TEXT X Y
+    check_result.py RESULT.dxf SOURCE.dxf SOURCE_HANDLE TEXT X Y [SOURCE_HANDLE TEXT X Y ...]
 
-SOURCE.dxf is the drawing before the run and SOURCE_HANDLE the label that was copied. Checks
-that RESULT.dxf reads strictly and audits clean, keeps every entity of SOURCE.dxf, and holds
-exactly one new entity: a label of the source's type, layer, style and height, carrying TEXT,
-anchored at (X, Y), with a handle below $HANDSEED. Prints "ok" or the first failure and exits 1.
+SOURCE.dxf is the drawing before the run; each SOURCE_HANDLE TEXT X Y names a label that the
+run added: a copy of the label SOURCE_HANDLE carrying TEXT, anchored at (X, Y), in the order
+the run added them. Checks that RESULT.dxf reads and audits clean, keeps every entity of
+SOURCE.dxf, and holds exactly these new entities, each with its source's type, layer, style,
+height and owner, in model space, with a handle below $HANDSEED. Prints "ok" or the first
+failure and exits 1.
 """
 import math
 import sys
@@ -34,14 +36,39 @@ def height_of(entity):
     return entity.dxf.char_height if entity.dxftype() == "MTEXT" else entity.dxf.height
 
 
+def check_label(result, source, label, source_handle, text, x, y):
+    original = source.entitydb[source_handle]
+    where = f"new label {label.dxf.handle}"
+    if label.dxftype() != original.dxftype():
+        fail(f"{where}: type {label.dxftype()}, source is {original.dxftype()}")
+    if text_of(label) != text:
+        fail(f"{where}: text {text_of(label)!r}, expected {text!r}")
+    point = anchor(label)
+    if not (math.isclose(point[0], float(x), abs_tol=1e-9) and
+            math.isclose(point[1], float(y), abs_tol=1e-9)):
+        fail(f"{where}: anchored at {tuple(point)}, expected ({x}, {y})")
+    for name in ("layer", "style", "owner"):
+        if label.dxf.get(name) != original.dxf.get(name):
+            fail(f"{where}: {name} {label.dxf.get(name)!r}, source has "
+                 f"{original.dxf.get(name)!r}")
+    if height_of(label) != height_of(original):
+        fail(f"{where}: height {height_of(label)}, source has {height_of(original)}")
+    if int(label.dxf.handle, 16) >= int(result.header["$HANDSEED"], 16):
+        fail(f"{where}: handle not below $HANDSEED {result.header['$HANDSEED']}")
+    if label not in result.modelspace():
+        fail(f"{where}: not in model space")
+
+
 def main():
-    result_path, source_path, source_handle, text, x, y = sys.argv[1:7]
+    result_path, source_path = sys.argv[1:3]
+    expected = [sys.argv[i:i + 4] for i in range(3, len(sys.argv), 4)]
     result = ezdxf.readfile(result_path)
     auditor = result.audit()
     if auditor.has_errors or auditor.has_fixes:
         fail(f"audit: {len(auditor.errors)} errors, {len(auditor.fixes)} fixes: "
              + "; ".join(e.message for e in auditor.errors + auditor.fixes))
     source = ezdxf.readfile(source_path)
+
     # ezdxf gives an INSERT without attributes a SEQEND of its own, with the next handle of
     # $HANDSEED; those are not in either file.
     def entities(doc):
@@ -50,31 +77,13 @@ def main():
     before, after = entities(source), entities(result)
     if before - after:
         fail(f"entities lost: {sorted(before - after)}")
-    new = [result.entitydb[handle] for handle, _ in after - before]
-    if len(new) != 1:
-        fail(f"expected one new entity, got {len(new)}: {[e.dxftype() for e in new]}")
-    label = new[0]
-    original = source.entitydb[source_handle]
-    if label.dxftype() != original.dxftype():
-        fail(f"type {label.dxftype()}, source is {original.dxftype()}")
-    if text_of(label) != text:
-        fail(f"text {text_of(label)!r}, expected {text!r}")
-    point = anchor(label)
-    if not (math.isclose(point[0], float(x), abs_tol=1e-9) and
-            math.isclose(point[1], float(y), abs_tol=1e-9)):
-        fail(f"anchored at {tuple(point)}, expected ({x}, {y})")
-    for name in ("layer", "style"):
-        if label.dxf.get(name) != original.dxf.get(name):
-            fail(f"{name} {label.dxf.get(name)!r}, source has {original.dxf.get(name)!r}")
-    if height_of(label) != height_of(original):
-        fail(f"height {height_of(label)}, source has {height_of(original)}")
-    if label.dxf.owner != original.dxf.owner:
-        fail(f"owner {label.dxf.owner}, source has {original.dxf.owner}")
-    handseed = int(result.header["$HANDSEED"], 16)
-    if int(label.dxf.handle, 16) >= handseed:
-        fail(f"handle {label.dxf.handle} not below $HANDSEED {handseed:X}")
-    if label not in result.modelspace():
-        fail("new label is not in model space")
+    new = sorted((result.entitydb[handle] for handle, _ in after - before),
+                 key=lambda e: int(e.dxf.handle, 16))
+    if len(new) != len(expected):
+        fail(f"expected {len(expected)} new entities, got {len(new)}: "
+             f"{[e.dxftype() + ' ' + e.dxf.handle for e in new]}")
+    for label, (source_handle, text, x, y) in zip(new, expected):
+        check_label(result, source, label, source_handle, text, x, y)
     print("ok")
 
 

@@ -105,13 +105,14 @@ class TvrhostTest : public ::testing::Test {
     Outcome tvrhost(const std::vector<std::string>& args, const std::string& input = "") {
         return runProgram(env("TVR_BIN_DIR") + "/tvrhost", args, dir_, input);
     }
-    // Runs the ezdxf check of the result; "ok" or what is wrong.
-    std::string check(const fs::path& result, const fs::path& before, const std::string& handle,
-                      const std::string& text, const std::string& x, const std::string& y) {
-        Outcome run = runProgram(python(),
-                                 {source("tests/tvrhost/check_result.py").string(), result.string(),
-                                  before.string(), handle, text, x, y},
-                                 dir_);
+    // Runs the ezdxf check of the result; "ok" or what is wrong. expected: for each new label,
+    // its source's handle, its text and its anchor's x and y.
+    std::string check(const fs::path& result, const fs::path& before,
+                      const std::vector<std::string>& expected) {
+        std::vector<std::string> args{source("tests/tvrhost/check_result.py").string(),
+                                      result.string(), before.string()};
+        args.insert(args.end(), expected.begin(), expected.end());
+        Outcome run = runProgram(python(), args, dir_);
         std::string answer = run.out + run.err;
         while (!answer.empty() && answer.back() == '\n') answer.pop_back();
         return answer;
@@ -222,6 +223,11 @@ const char kDemoTranscriptStart[] =
     "move 320,-30\n"
     "move 330,-25\n"
     "click 331.43,-22\n"
+    "Command: tvr\n"
+    "\n"
+    "选择第一个桩号: pick 100,18\n"
+    "选择第二个桩号: pick -1.5,18\n"
+    "click 50,30\n"
     "Command: list\n";
 
 TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
@@ -243,7 +249,8 @@ TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
                           "Saved out/road_plan_result.dxf\n"
                           "Command: quit\n"))
         << run.out;
-    EXPECT_EQ(check(dir_ / "out/road_plan_result.dxf", plan, "85", "161.86", "331.43", "-22"),
+    EXPECT_EQ(check(dir_ / "out/road_plan_result.dxf", plan,
+                    {"85", "161.86", "331.43", "-22", "78", "100", "50", "30"}),
               "ok");
     EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
 }
@@ -256,7 +263,7 @@ TEST_F(TvrhostTest, ScriptEndSavesToTheOutputDrawing) {
         tvrhost({"-o", "result.dxf", "plan.dxf"}, "tvr\npick 8C\npick 85\nclick 200.5,-40.25\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(run.out.ends_with("click 200.5,-40.25\nSaved result.dxf\n")) << run.out;
-    EXPECT_EQ(check(dir_ / "result.dxf", plan, "8C", "161.86", "200.5", "-40.25"), "ok");
+    EXPECT_EQ(check(dir_ / "result.dxf", plan, {"8C", "161.86", "200.5", "-40.25"}), "ok");
 }
 
 TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
@@ -285,7 +292,7 @@ TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
     EXPECT_EQ(overwrite.status, 0) << overwrite.out;
     EXPECT_NE(overwrite.out.find("Saved plan.dxf\n"), std::string::npos) << overwrite.out;
     fs::path before = copyIn(source("examples/road_plan.dxf"), "before.dxf");
-    EXPECT_EQ(check(plan, before, "85", "161.86", "1", "2"), "ok");
+    EXPECT_EQ(check(plan, before, {"85", "161.86", "1", "2"}), "ok");
 }
 
 TEST_F(TvrhostTest, BadScriptLineStopsTheScriptWithoutSaving) {
