@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "arx/db.h"
+#include "arx/ed.h"
 #include "standin/utf.h"
 
 namespace tvrhost {
@@ -118,9 +119,13 @@ void runHelp(Host& host, const std::string&) {
         if (*command.arguments) name += std::string(" ") + command.arguments;
         out += "  " + padded(name, 13) + command.help + "\n";
     }
+    auto* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
+    if (stack != nullptr && stack->lookupCommand(u"tvr") != nullptr) {
+        out +=
+            "  tvr          (the Tovrandi module) pick two chainage labels and place a copy of\n"
+            "               the first carrying their difference\n";
+    }
     out +=
-        "  tvr          (the Tovrandi module) pick two chainage labels and place a copy of\n"
-        "               the first carrying their difference\n"
         "Answers to a command's prompts:\n"
         "  pick HANDLE [HANDLE...]    pick labels by handle (as list shows them)\n"
         "  pick X,Y                   pick the label at a point\n"

@@ -2,7 +2,9 @@
 // scratch folder; ezdxf (through check_result.py) reads what it wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,6 +68,40 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     }
     run.out = readFile(out);
     run.err = readFile(err);
+    return run;
+}
+
+// Runs program at a terminal (a pseudo-terminal without echo, so the output is the program's
+// alone) that has typed input waiting; the exit status and everything shown.
+Outcome runAtTerminal(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& cwd, const std::string& input) {
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        termios mode{};
+        tcgetattr(STDIN_FILENO, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Outcome run;
+    if (pid < 0) return run;
+    // The child sets its mode before it reads, and a terminal keeps typed lines until read.
+    usleep(200 * 1000);
+    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        return run;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     return run;
 }
 
@@ -323,6 +359,22 @@ TEST_F(TvrhostTest, FailedSaveSaysWhyAndFails) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Command: list\n"), std::string::npos) << run.out;
+}
+
+// At a terminal the prompts are shown before each answer, a bad answer is explained and asked
+// again, and the first quit with changes that have nowhere to go only warns.
+TEST_F(TvrhostTest, TerminalSessionAsksAgainAndWarnsBeforeDroppingChanges) {
+    fs::path plan = samplePlan();
+    Outcome run = runAtTerminal(env("TVR_BIN_DIR") + "/tvrhost", {"plan.dxf"}, dir_,
+                                "tvr\npick 85\npick\npick 8C\nclick 1,2\nquit\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Command: \n选择第一个桩号:选择第二个桩号:pick: expected handles or a point x,y\n"
+              "选择第二个桩号:Place it (move X,Y | click X,Y | escape): Command: The drawing has "
+              "unsaved changes and no output drawing: saveas PATH keeps them; quit again drops "
+              "them.\nCommand: Unsaved changes dropped: there is no output drawing (use -o "
+              "OUT.dxf or saveas PATH).\n");
+    EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
 }
 
 TEST_F(TvrhostTest, CancelledCommandChangesNothing) {
