@@ -1,9 +1,11 @@
-// The parser reads the contents as a tree of node ranges over one escaped copy of the text:
-// every piece and token is a [begin, end) range of that copy, so no step copies what remains
-// of the text. Each brace's partner comes from one stack pass over the copy instead of a walk
-// at every split, and nodes wait on an explicit work stack instead of the call stack. Children
-// are built in place in their parent's list, which is sized once before any of them is filled.
-// Each node's own text is cut from the copy only once, so the whole parse is linear.
+// The parser works on one escaped copy of the contents: every piece and token is a
+// [begin, end) range of that copy, so no step copies what remains of the text. Each brace's
+// partner comes from one stack pass over the copy instead of a walk at every split, and the
+// nesting lives in an explicit stack of frames instead of the call stack. Children are built in
+// place in their parent's list, which is sized once before any of them is filled, so finished
+// subtrees are never copied. Leaves and the texts of the shallow group nodes are cut from the
+// copy once each; with the texts of deep group nodes that split further left empty, the
+// parse is linear in time and memory whatever the nesting.
 #include "mtext/mtext_parser.h"
 
 #include <algorithm>
@@ -181,10 +183,8 @@ class TreeBuilder {
         const std::size_t firstPiece = pieces_.size();
         std::size_t begin = span.begin;
         std::size_t end = span.end;
-        auto closeOf = [this](std::size_t open, std::size_t stop) {
-            return this->closeOf(open, stop);
-        };
-        while (!splitStep(s_, begin, end, pieces_, closeOf)) {
+        auto closing = [this](std::size_t open, std::size_t stop) { return closeOf(open, stop); };
+        while (!splitStep(s_, begin, end, pieces_, closing)) {
         }
         const std::size_t count = pieces_.size() - firstPiece;
         if (count >= 2) {

@@ -29,15 +29,19 @@ int splitBraceGroups(std::vector<Text>& pieces, Text& remaining);
 // letter, no semicolon where one is needed) makes all of `remaining` one literal token.
 int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining);
 
-// How many levels below the parsed item group nodes that split further still keep their text.
+// How many levels below the parsed item a group node that splits further keeps its text.
 constexpr int kMaxTextDepth = 8;
 
 // Rebuilds `item` from the MTEXT contents in its `text`: its previous children are released, its
 // text becomes the display form, and its kind is kept. A text that holds two or more brace
 // pieces gets one kGroupItem child per piece, each parsed the same way; any other text gets
-// kTextItem and kCodeItem leaves. Time and memory are linear in the length of the contents and
-// the call stack does not grow with the nesting; to keep that bound, group nodes with children
-// more than kMaxTextDepth levels below `item` carry an empty text (their text is never shown).
+// kTextItem and kCodeItem leaves. Never fails.
+//
+// Time and memory are linear in the length of the contents and the call stack does not grow with
+// the nesting. To keep that bound, a group node that splits into further groups and lies more
+// than kMaxTextDepth levels below `item` carries an empty text: that text is never shown, and
+// keeping it at every level would cost the length times the depth (x{x{x{...}}}). Up to that
+// depth, and for leaves at any depth, every node's text is its source in display form.
 void parseMTextItem(MTextItemArray& item);
 
 }  // namespace tvr
