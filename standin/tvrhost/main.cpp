@@ -41,7 +41,7 @@ int failure(const std::string& message) {
 std::string defaultModulePath() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "Tovrandi.arx";
+    if (ec) return "./Tovrandi.arx";
     return (self.parent_path() / "Tovrandi.arx").string();
 }
 

@@ -377,13 +377,20 @@ TEST_F(TvrhostTest, TerminalSessionAsksAgainAndWarnsBeforeDroppingChanges) {
     EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
 }
 
-TEST_F(TvrhostTest, CancelledCommandChangesNothing) {
-    fs::path plan = samplePlan();
+// A run that fails prints the module's message and leaves the drawing as it was; the next
+// prompt starts on a line of its own.
+TEST_F(TvrhostTest, FailedOrCancelledRunsChangeNothing) {
+    samplePlan();
     Outcome run = tvrhost({"-o", "out.dxf", "plan.dxf"},
-                          "tvr\npick 85\nescape\ntvr\npick 85\npick 8C\nmove 5,5\nescape\nquit\n");
+                          "tvr\npick 9B\ntvr\npick 85\nescape\ntvr\npick 85\npick 8C\n"
+                          "move 5,5\nescape\nquit\n");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
-    EXPECT_TRUE(run.out.ends_with("move 5,5\nescape\nCommand: quit\n")) << run.out;
+    EXPECT_EQ(run.out,
+              "Command: tvr\n\n选择第一个桩号: pick 9B\n\r\n选择的第一个文字无法提取有效数字:\n"
+              "Command: tvr\n\n选择第一个桩号: pick 85\n选择第二个桩号: escape\n"
+              "Command: tvr\n\n选择第一个桩号: pick 85\n选择第二个桩号: pick 8C\nmove 5,5\n"
+              "escape\nCommand: quit\n");
 }
 
 }  // namespace
