@@ -26,9 +26,20 @@ std::string formatCoordinate(double value) {
     return text;
 }
 
+// The text and at least one space, filling width bytes.
 std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
+    text.append(text.size() < width ? width - text.size() : 1, ' ');
     return text;
+}
+
+// Long MTEXT contents are cut after limit characters, on a character boundary.
+std::string shortened(const std::string& utf8, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        bool starts = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+        if (starts && ++characters > limit) return utf8.substr(0, i) + "...";
+    }
+    return utf8;
 }
 
 std::string formatPoint(const AcGePoint3d& point) {
@@ -36,6 +47,8 @@ std::string formatPoint(const AcGePoint3d& point) {
     if (point.z != 0) text += "," + formatCoordinate(point.z);
     return text;
 }
+
+constexpr std::size_t kListedCharacters = 100;
 
 void runList(Host& host, const std::string&) {
     std::string out = padded("handle", 8) + padded("type", 7) + padded("position", 22) + "text\n";
@@ -53,7 +66,7 @@ void runList(Host& host, const std::string&) {
         } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
             type = "MTEXT";
             position = formatPoint(mtext->location());
-            text = standin::toUtf8(mtext->standinContents());
+            text = shortened(standin::toUtf8(mtext->standinContents()), kListedCharacters);
         } else {
             continue;
         }

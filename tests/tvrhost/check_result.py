@@ -6,9 +6,9 @@
 SOURCE.dxf is the drawing before the run; each SOURCE_HANDLE TEXT X Y names a label that the
 run added: a copy of the label SOURCE_HANDLE carrying TEXT, anchored at (X, Y), in the order
 the run added them. Checks that RESULT.dxf reads and audits clean, keeps every entity of
-SOURCE.dxf, and holds exactly these new entities, each with its source's type, layer, style,
-height and owner, in model space, with a handle below $HANDSEED. Prints "ok" or the first
-failure and exits 1.
+SOURCE.dxf, and holds exactly these new entities, each with its source's type, layer, style
+and height, in model space (also when the source is in a block), with a handle below
+$HANDSEED that no other object of the file has. Prints "ok" or the first failure and exits 1.
 """
 import math
 import sys
@@ -47,7 +47,7 @@ def check_label(result, source, label, source_handle, text, x, y):
     if not (math.isclose(point[0], float(x), abs_tol=1e-9) and
             math.isclose(point[1], float(y), abs_tol=1e-9)):
         fail(f"{where}: anchored at {tuple(point)}, expected ({x}, {y})")
-    for name in ("layer", "style", "owner"):
+    for name in ("layer", "style"):
         if label.dxf.get(name) != original.dxf.get(name):
             fail(f"{where}: {name} {label.dxf.get(name)!r}, source has "
                  f"{original.dxf.get(name)!r}")
@@ -57,6 +57,14 @@ def check_label(result, source, label, source_handle, text, x, y):
         fail(f"{where}: handle not below $HANDSEED {result.header['$HANDSEED']}")
     if label not in result.modelspace():
         fail(f"{where}: not in model space")
+
+
+def handle_count(path, handle):
+    """How many times the file gives handle as an object's handle (group 5, or DIMSTYLE's 105)."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = [line.strip() for line in f]
+    return sum(1 for code, value in zip(lines[0::2], lines[1::2])
+               if code in ("5", "105") and value == handle)
 
 
 def main():
@@ -69,11 +77,12 @@ def main():
              + "; ".join(e.message for e in auditor.errors + auditor.fixes))
     source = ezdxf.readfile(source_path)
 
-    # ezdxf gives an INSERT without attributes a SEQEND of its own, with the next handle of
-    # $HANDSEED; those are not in either file.
+    # ezdxf makes objects that a file lacks (a SEQEND for an INSERT without attributes, a
+    # missing handle) with handles from $HANDSEED on; only handles below it are the file's.
     def entities(doc):
+        seed = int(doc.header["$HANDSEED"], 16)
         return {(e.dxf.handle, e.dxftype()) for e in doc.entitydb.values()
-                if e.dxftype() != "SEQEND"}
+                if int(e.dxf.handle, 16) < seed}
     before, after = entities(source), entities(result)
     if before - after:
         fail(f"entities lost: {sorted(before - after)}")
@@ -84,6 +93,9 @@ def main():
              f"{[e.dxftype() + ' ' + e.dxf.handle for e in new]}")
     for label, (source_handle, text, x, y) in zip(new, expected):
         check_label(result, source, label, source_handle, text, x, y)
+        if handle_count(result_path, label.dxf.handle) != 1:
+            fail(f"new label {label.dxf.handle}: the handle is used "
+                 f"{handle_count(result_path, label.dxf.handle)} times")
     print("ok")
 
 

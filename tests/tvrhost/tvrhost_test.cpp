@@ -251,6 +251,21 @@ TEST_F(TvrhostTest, ListAndSaveUnchangedKeepsEveryByte) {
     }
 }
 
+// A drawing of another program (AC1027, Chinese MTEXT): two labels inside blocks, picked by
+// handle; the copy goes to model space.
+TEST_F(TvrhostTest, LabelsInAnotherProgramsDrawing) {
+    fs::path drawing = source("../shared/drawings/viewer_dxf_1.dxf");
+    if (!fs::exists(drawing)) GTEST_SKIP() << "no " << drawing;
+    fs::path input = copyIn(drawing);
+    Outcome run = tvrhost({"-o", "out.dxf", input.filename().string()},
+                          "tvr\npick 2BE\npick DE4\nclick 7,8\nlist\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nDE4     MTEXT  4395.154,1570.436     600   (not in model space"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(check(dir_ / "out.dxf", input, {"2BE", "1387", "7", "8"}), "ok");
+}
+
 const char kDemoTranscriptStart[] =
     "Command: tvr\n"
     "\n"
