@@ -266,6 +266,31 @@ TEST_F(TvrhostTest, LabelsInAnotherProgramsDrawing) {
     EXPECT_EQ(check(dir_ / "out.dxf", input, {"2BE", "1387", "7", "8"}), "ok");
 }
 
+// An R12 drawing written without handles: its labels get handles in memory for picking, and
+// the result has none on disk either.
+TEST_F(TvrhostTest, DrawingWithoutHandlesStaysWithout) {
+    const std::string label1 = "  0\nTEXT\n  8\nROAD\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 40\n2.5\n";
+    const std::string label2 = "  0\nTEXT\n  8\nROAD\n 10\n1.0\n 20\n8.0\n 30\n0.0\n 40\n2.5\n";
+    writeFile(dir_ / "r12.dxf", "  0\nSECTION\n  2\nENTITIES\n" + label1 + "  1\nK1+200.50\n" +
+                                    label2 + "  1\nK1+050\n  0\nENDSEC\n  0\nEOF\n");
+    Outcome run = tvrhost({"-o", "out.dxf", "r12.dxf"}, "tvr\npick 1\npick 2\nclick 30,40\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string out = readFile(dir_ / "out.dxf");
+    EXPECT_EQ(out.find("\n  5\n"), std::string::npos) << out;
+    Outcome ezdxf = runProgram(python(),
+                               {"-c",
+                                "import ezdxf\n"
+                                "doc = ezdxf.readfile('out.dxf')\n"
+                                "for e in doc.modelspace().query('TEXT'):\n"
+                                "    print(e.dxf.text, e.dxf.layer, e.dxf.height, e.dxf.insert)\n"
+                                "print(len(doc.audit().errors), 'errors')\n"},
+                               dir_);
+    EXPECT_EQ(ezdxf.out,
+              "K1+200.50 ROAD 2.5 (1.0, 2.0, 0.0)\nK1+050 ROAD 2.5 (1.0, 8.0, 0.0)\n"
+              "150.50 ROAD 2.5 (30.0, 40.0, 0.0)\n0 errors\n")
+        << ezdxf.err;
+}
+
 const char kDemoTranscriptStart[] =
     "Command: tvr\n"
     "\n"
