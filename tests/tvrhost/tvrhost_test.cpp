@@ -78,11 +78,6 @@ Outcome runAtTerminal(const std::string& program, const std::vector<std::string>
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        termios mode{};
-        tcgetattr(STDIN_FILENO, &mode);
-        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -92,8 +87,13 @@ Outcome runAtTerminal(const std::string& program, const std::vector<std::string>
     }
     Outcome run;
     if (pid < 0) return run;
-    // The child sets its mode before it reads, and a terminal keeps typed lines until read.
-    usleep(200 * 1000);
+    // Set on the master side before anything is typed, so no line is ever echoed; the terminal
+    // keeps the typed lines until the program reads them.
+    termios mode{};
+    tcgetattr(master, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(master, TCSANOW, &mode);
     if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
         return run;
     }
