@@ -10,6 +10,7 @@ that use Chinese fonts. Run with Debian's python3-ezdxf; the output is the same 
     /usr/bin/python3 tools/make_sample.py [OUT.dxf]
 """
 import math
+import os
 import sys
 
 import ezdxf
@@ -160,6 +161,10 @@ def build():
 
 
 def main():
+    # ezdxf orders some objects by set iteration: fix the string hashes so the bytes repeat.
+    if os.environ.get("PYTHONHASHSEED") != "0":
+        os.execve(sys.executable, [sys.executable] + sys.argv,
+                  dict(os.environ, PYTHONHASHSEED="0"))
     out = sys.argv[1] if len(sys.argv) > 1 else "examples/road_plan.dxf"
     doc = build()
     doc.saveas(out)

@@ -157,6 +157,15 @@ class TvrhostTest : public ::testing::Test {
     fs::path dir_;
 };
 
+// The committed sample is exactly what its generator writes, so the two never drift apart.
+TEST_F(TvrhostTest, SampleIsWhatItsGeneratorWrites) {
+    Outcome run = runProgram(
+        python(), {source("tools/make_sample.py").string(), (dir_ / "made.dxf").string()}, dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(readFile(dir_ / "made.dxf") == readFile(source("examples/road_plan.dxf")))
+        << "run tools/make_sample.py and commit examples/road_plan.dxf";
+}
+
 TEST_F(TvrhostTest, BadArgumentsAreUsageErrors) {
     fs::path plan = samplePlan();
     struct Row {
