@@ -8,16 +8,14 @@ AFX_EXTENSION_MODULE extensionRecord;
 // Nonzero once AfxInitExtensionModule has succeeded for extensionRecord; detach terminates
 // the record only then.
 int extensionInitialised = 0;
-// The library object that puts the record on MFC's chain. This platform has no chain that
-// owns it, so detach deletes it, before the module's memory goes away with the file.
-CDynLinkLibrary* dynLinkLibrary = nullptr;
 
 void attachProcess(HINSTANCE instance) {
     if (extensionInitialised == 0) {
         extensionInitialised = AfxInitExtensionModule(extensionRecord, instance) != 0 ? 1 : 0;
         // A failed allocation leaves the module without the library, and still loading.
         if (extensionInitialised != 0) {
-            dynLinkLibrary = new (std::nothrow) CDynLinkLibrary(extensionRecord, FALSE);
+            // MFC's chain of libraries owns it; terminating the record deletes it.
+            new (std::nothrow) CDynLinkLibrary(extensionRecord, FALSE);
         }
     }
     InitAcUiDLL();
@@ -27,8 +25,6 @@ void detachProcess() {
     if (extensionInitialised != 0) {
         AfxTermExtensionModule(extensionRecord, FALSE);
         extensionInitialised = 0;
-        delete dynLinkLibrary;
-        dynLinkLibrary = nullptr;
     }
 }
 

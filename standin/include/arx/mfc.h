@@ -12,7 +12,8 @@ struct AFX_EXTENSION_MODULE {
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE module);
 void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
 
-// Puts the extension module on MFC's chain of modules; lives until the process ends.
+// Puts the extension module on MFC's chain of modules. The chain owns it: the module that
+// made it never deletes it, and AfxTermExtensionModule deletes those made for its record.
 class CDynLinkLibrary {
   public:
     CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
