@@ -1,5 +1,6 @@
 #include "mtext/mtext_item.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tvr {
@@ -43,36 +44,27 @@ MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) noexcept {
     return *this;
 }
 
-namespace {
-
-bool hasGrandchildren(const MTextItemArray& node) {
-    for (const MTextItemArray& child : node.children) {
-        if (!child.children.empty()) return true;
-    }
-    return false;
-}
-
-// Moves each child that is more than a parent of leaves onto `pending`, the last child first,
-// so that in a chain the side branches go before the next level and `pending` stays short.
-// What stays behind is at most two levels deep, and is released without recursion.
-void detachSubtrees(std::vector<MTextItemArray>& children, std::vector<MTextItemArray>& pending) {
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        if (hasGrandchildren(*child)) pending.push_back(std::move(*child));
-    }
-}
-
-}  // namespace
-
 MTextItemArray::~MTextItemArray() {
-    // std::vector would destroy the subtree recursively, one call level per tree level; instead
-    // every deeper subtree is detached from its parent before the parent is destroyed, so that
-    // the call depth stays constant.
-    std::vector<MTextItemArray> pending;
-    detachSubtrees(children, pending);
-    while (!pending.empty()) {
-        MTextItemArray node = std::move(pending.back());
-        pending.pop_back();
-        detachSubtrees(node.children, pending);
+    // std::vector would destroy the subtree recursively, one call level per tree level. Instead
+    // the subtree is emptied bottom up with an explicit stack: a node's children are cleared
+    // only when none of them has children left, so every destructor that runs from here on
+    // finds no children and returns at once.
+    const auto hasChildren = [](const MTextItemArray& node) { return !node.children.empty(); };
+    if (std::none_of(children.begin(), children.end(), hasChildren)) return;
+    struct Frame {
+        MTextItemArray* node;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->children.size()) {
+            top.node->children.clear();
+            stack.pop_back();
+            continue;
+        }
+        MTextItemArray& child = top.node->children[top.next++];
+        if (hasChildren(child)) stack.push_back({&child, 0});
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tree_notation.h"
 
 namespace tvr {
@@ -49,6 +51,35 @@ TEST(MTextEscape, PairsBecomePlaceholdersAndComeBackAsTheirCharacters) {
         EXPECT_EQ(twice, text) << "escaping twice, contents: " << test::printable(row.contents);
         unescapeMText(text);
         EXPECT_EQ(text, row.unescaped) << "contents: " << test::printable(row.contents);
+    }
+}
+
+// Every non-overlapping occurrence, left to right; what was put in is not scanned again.
+Text replaceAll(const Text& text, std::u16string_view pair, char16_t by) {
+    Text out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, pair.size(), pair) == 0) {
+            out.push_back(by);
+            i += pair.size();
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    return out;
+}
+
+TEST(MTextEscape, EqualsTheThreeReplacementPassesInTheirOrder) {
+    const std::u16string alphabet = u"\\\\{}a\x01";
+    std::mt19937 random(7);
+    for (int round = 0; round < 5000; ++round) {
+        Text contents(random() % 12, u' ');
+        for (char16_t& c : contents) c = alphabet[random() % alphabet.size()];
+        Text expected = replaceAll(contents, uR"(\\)", kEscapedBackslash);
+        expected = replaceAll(expected, uR"(\{)", kEscapedLeftBrace);
+        expected = replaceAll(expected, uR"(\})", kEscapedRightBrace);
+        Text escaped = contents;
+        escapeMText(escaped);
+        ASSERT_EQ(escaped, expected) << "contents: " << test::printable(contents);
     }
 }
 
