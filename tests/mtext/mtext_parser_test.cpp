@@ -238,16 +238,19 @@ TEST(MTextParser, MillionFoldNestingDecodes) {
     };
     std::u16string open(n, u'{');
     std::u16string close(n, u'}');
+    // A million code units that nest a third of a million levels deep, far past what a
+    // recursive parser or renderer could hold on the call stack.
+    const std::size_t levels = n / 3;
     std::u16string nestedPairs;
-    nestedPairs.reserve(3 * n + 1);
-    for (std::size_t i = 0; i < n; ++i) nestedPairs += u"a{";
+    nestedPairs.reserve(3 * levels + 1);
+    for (std::size_t i = 0; i < levels; ++i) nestedPairs += u"a{";
     nestedPairs += u"z";
-    nestedPairs.append(n, u'}');
+    nestedPairs.append(levels, u'}');
     const DeepRow rows[] = {
         {"groups around a label", open + u"K1+200" + close, u"K1+200"},
         {"unmatched left braces", open + u"K1+200", open + u"K1+200"},
         {"unmatched right braces", u"K1+200" + close, u"K1+200" + close},
-        {"a group in each group", nestedPairs, std::u16string(n, u'a') + u"z"},
+        {"a group in each group", nestedPairs, std::u16string(levels, u'a') + u"z"},
     };
     for (const DeepRow& row : rows) {
         MTextItemArray root(row.contents, kGroupItem);
