@@ -50,7 +50,6 @@ TEST(DocumentTest, KeepsEveryByteAndIndexesRecords) {
     EXPECT_EQ(0u, document.section("ENTITIES")->sectionRecord);
     EXPECT_EQ(2u, document.section("ENTITIES")->endsecRecord);
     EXPECT_EQ("TEXT", document.recordType(1));
-    EXPECT_EQ(document.records()[2].begin, document.records()[1].end);
 }
 
 TEST(DocumentTest, AcceptsUnusualButValidForms) {

@@ -294,8 +294,9 @@ TEST(DrawingTest, SavesWholeOrNotAtAll) {
 }
 
 TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
-    EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file",
+    EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file: No such file or directory",
               readDrawing("/nonexistent/plan.dxf").error);
+    EXPECT_EQ("/tmp: cannot read the file: it is a folder", readDrawing("/tmp").error);
     ReadResult result =
         parseDrawing("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n", "plan.dxf");
     EXPECT_EQ(nullptr, result.drawing);

@@ -1,7 +1,14 @@
 #include "dxf/document.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace dxf {
@@ -35,6 +42,10 @@ bool parseCode(std::string_view text, int& code) {
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string fail(const std::string& name, std::size_t line, const std::string& what) {
+    return name + ":" + std::to_string(line) + ": " + what;
 }
 
 // The text shown in a message: at most 40 bytes, control characters as '?'.
@@ -87,116 +98,6 @@ const char* kindName(ValueKind kind) {
     }
     return "a text";
 }
-
-class Reader {
-  public:
-    Reader(const std::string& name, std::string_view bytes) : name_(name), bytes_(bytes) {}
-
-    std::string fail(std::size_t line, const std::string& what) const {
-        return name_ + ":" + std::to_string(line) + ": " + what;
-    }
-
-    std::string run(std::vector<Record>& records, std::vector<Section>& sections,
-                    std::size_t& groupsEnd, std::uint64_t& largestHandle) {
-        if (bytes_.starts_with(kBinarySentinel)) {
-            return fail(1, "this is a binary DXF file; only ASCII DXF can be read");
-        }
-        if (bytes_.starts_with("AC10") || bytes_.starts_with("AC1.")) {
-            return fail(1, "this is a DWG file, not a DXF file; save it as ASCII DXF first");
-        }
-        if (bytes_.empty()) return fail(1, "the file is empty");
-        std::size_t pos = bytes_.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-        std::size_t groupIndex = 0;
-        bool inSection = false;
-        bool expectSectionName = false;
-        bool inDimstyle = false;
-        bool inHeader = false;
-        std::size_t sectionLine = 0;
-        for (;; ++groupIndex) {
-            const std::size_t line = 2 * groupIndex + 1;
-            const std::size_t groupBegin = pos;
-            std::string_view codeText;
-            if (!takeLine(bytes_, pos, codeText)) {
-                if (inSection) {
-                    return fail(line, "the file ends inside the section that begins on line " +
-                                          std::to_string(sectionLine) +
-                                          " (no ENDSEC, no EOF): it is truncated");
-                }
-                return fail(line, "the file ends without 0/EOF: it is truncated");
-            }
-            int code;
-            if (!parseCode(codeText, code)) {
-                return fail(line, "expected a group code, got " + quoted(codeText));
-            }
-            if (code < 0 || code > kLargestCode) {
-                return fail(line,
-                            "group code " + std::to_string(code) + " is not a DXF group code");
-            }
-            std::string_view value;
-            if (!takeLine(bytes_, pos, value)) {
-                return fail(line + 1, "the file ends after group code " + std::to_string(code) +
-                                          ", before its value: it is truncated");
-            }
-            const ValueKind kind = kindIn(inDimstyle, code);
-            if (!valueParses(kind, code, value)) {
-                return fail(line + 1, "group " + std::to_string(code) + " needs " + kindName(kind) +
-                                          ", got " + quoted(value));
-            }
-            if (kind == ValueKind::kHandle && (code == 5 || code == 105) && !inHeader) {
-                std::uint64_t handle = 0;
-                parseHandle(value, handle);
-                if (handle > largestHandle) largestHandle = handle;
-            }
-            if (expectSectionName) {
-                if (code != 2) {
-                    return fail(line,
-                                "expected group 2 with the section's name after "
-                                "0/SECTION, got group " +
-                                    std::to_string(code));
-                }
-                sections.push_back({trimSpaces(value), records.size() - 1, 0});
-                inHeader = sections.back().name == "HEADER";
-                expectSectionName = false;
-            }
-            if (code != 0) {
-                if (records.empty()) {
-                    return fail(line, "expected 0/SECTION to begin the file, got group " +
-                                          std::to_string(code));
-                }
-                records.back().end = pos;
-                continue;
-            }
-            const std::string_view type = trimSpaces(value);
-            if (!inSection && type != "SECTION" && type != "EOF") {
-                return fail(line, "expected 0/SECTION or 0/EOF between sections, got 0/" +
-                                      std::string(type.substr(0, 40)));
-            }
-            if (inSection && (type == "SECTION" || type == "EOF")) {
-                return fail(line, "0/" + std::string(type) +
-                                      " inside the section that begins on line " +
-                                      std::to_string(sectionLine) + " (missing ENDSEC)");
-            }
-            records.push_back({groupBegin, pos, groupIndex});
-            inDimstyle = type == "DIMSTYLE";
-            if (type == "SECTION") {
-                inSection = true;
-                expectSectionName = true;
-                sectionLine = line;
-            } else if (type == "ENDSEC") {
-                inSection = false;
-                inHeader = false;
-                sections.back().endsecRecord = records.size() - 1;
-            } else if (type == "EOF") {
-                groupsEnd = pos;
-                return {};
-            }
-        }
-    }
-
-  private:
-    const std::string& name_;
-    std::string_view bytes_;
-};
 
 }  // namespace
 
@@ -257,21 +158,178 @@ bool GroupCursor::next(Group& group) {
     return true;
 }
 
-std::string Document::read(std::string bytes, std::string name, Document& out) {
+std::string Document::read(std::string bytes, std::string name, Document& out,
+                           const RecordVisitor& visit) {
+    auto owner = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view view = *owner;
+    return readOwned(std::move(owner), view, std::move(name), out, visit);
+}
+
+std::string Document::readFile(const std::filesystem::path& path, Document& out,
+                               const RecordVisitor& visit) {
+    out = Document();
+    const std::string name = path.string();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return name + ": cannot open the file: " + std::strerror(errno);
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const std::string why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is no file";
+        close(fd);
+        return name + ": cannot read the file: " + why;
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    // A large drawing goes into huge pages: a few hundred page faults instead of tens of
+    // thousands.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    char* buffer = nullptr;
+    if (size >= kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        buffer = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+        if (buffer) madvise(buffer, rounded, MADV_HUGEPAGE);
+    } else {
+        buffer = static_cast<char*>(std::malloc(size + 1));
+    }
+    if (buffer == nullptr) {
+        close(fd);
+        return name + ": cannot read the file: it does not fit in memory";
+    }
+    std::shared_ptr<const void> owner(buffer, std::free);
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const std::string message = name + ": cannot read the file: " + std::strerror(errno);
+            close(fd);
+            return message;
+        }
+        if (got == 0) break;  // the file shrank while being read: take what is there
+        filled += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return readOwned(std::move(owner), std::string_view(buffer, filled), name, out, visit);
+}
+
+std::string Document::readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
+                                std::string name, Document& out, const RecordVisitor& visit) {
     out = Document();
     Document document;
     document.name_ = std::move(name);
-    document.bytes_ = std::move(bytes);
-    const std::string_view view = document.bytes_;
-    std::string error = Reader(document.name_, view)
-                            .run(document.records_, document.sections_, document.groupsEnd_,
-                                 document.largestHandle_);
+    document.owner_ = std::move(owner);
+    document.bytes_ = bytes;
+    std::string error = document.parse(visit);
     if (!error.empty()) return error;
-    const std::size_t firstNewline = view.find('\n');
+    const std::size_t firstNewline = bytes.find('\n');
     document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
-                     view[firstNewline - 1] == '\r';
+                     bytes[firstNewline - 1] == '\r';
     out = std::move(document);
     return {};
+}
+
+std::string Document::parse(const RecordVisitor& visit) {
+    const std::string_view bytes = bytes_;
+    if (bytes.starts_with(kBinarySentinel)) {
+        return fail(name_, 1, "this is a binary DXF file; only ASCII DXF can be read");
+    }
+    if (bytes.starts_with("AC10") || bytes.starts_with("AC1.")) {
+        return fail(name_, 1, "this is a DWG file, not a DXF file; save it as ASCII DXF first");
+    }
+    if (bytes.empty()) return fail(name_, 1, "the file is empty");
+    std::size_t pos = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    bool inSection = false;
+    bool expectSectionName = false;
+    bool inDimstyle = false;
+    bool inHeader = false;
+    std::size_t sectionLine = 0;
+    std::vector<Group> current;  // the groups of the record being read, for `visit`
+    for (std::size_t groupIndex = 0;; ++groupIndex) {
+        const std::size_t line = 2 * groupIndex + 1;
+        const std::size_t groupBegin = pos;
+        std::string_view codeText;
+        if (!takeLine(bytes, pos, codeText)) {
+            if (inSection) {
+                return fail(name_, line,
+                            "the file ends inside the section that begins on line " +
+                                std::to_string(sectionLine) +
+                                " (no ENDSEC, no EOF): it is truncated");
+            }
+            return fail(name_, line, "the file ends without 0/EOF: it is truncated");
+        }
+        int code;
+        if (!parseCode(codeText, code)) {
+            return fail(name_, line, "expected a group code, got " + quoted(codeText));
+        }
+        if (code < 0 || code > kLargestCode) {
+            return fail(name_, line,
+                        "group code " + std::to_string(code) + " is not a DXF group code");
+        }
+        std::string_view value;
+        if (!takeLine(bytes, pos, value)) {
+            return fail(name_, line + 1,
+                        "the file ends after group code " + std::to_string(code) +
+                            ", before its value: it is truncated");
+        }
+        const ValueKind kind = kindIn(inDimstyle, code);
+        if (!valueParses(kind, code, value)) {
+            return fail(name_, line + 1,
+                        "group " + std::to_string(code) + " needs " + kindName(kind) + ", got " +
+                            quoted(value));
+        }
+        if (kind == ValueKind::kHandle && (code == 5 || code == 105) && !inHeader) {
+            std::uint64_t handle = 0;
+            parseHandle(value, handle);
+            if (handle > largestHandle_) largestHandle_ = handle;
+        }
+        if (expectSectionName) {
+            if (code != 2) {
+                return fail(name_, line,
+                            "expected group 2 with the section's name after 0/SECTION, got "
+                            "group " +
+                                std::to_string(code));
+            }
+            sections_.push_back({trimSpaces(value), records_.size() - 1, 0});
+            inHeader = sections_.back().name == "HEADER";
+            expectSectionName = false;
+        }
+        if (code != 0) {
+            if (records_.empty()) {
+                return fail(
+                    name_, line,
+                    "expected 0/SECTION to begin the file, got group " + std::to_string(code));
+            }
+            if (visit) current.push_back({code, value, line});
+            continue;
+        }
+        const std::string_view type = trimSpaces(value);
+        if (!inSection && type != "SECTION" && type != "EOF") {
+            return fail(name_, line,
+                        "expected 0/SECTION or 0/EOF between sections, got 0/" +
+                            std::string(type.substr(0, 40)));
+        }
+        if (inSection && (type == "SECTION" || type == "EOF")) {
+            return fail(name_, line,
+                        "0/" + std::string(type) + " inside the section that begins on line " +
+                            std::to_string(sectionLine) + " (missing ENDSEC)");
+        }
+        if (visit && !current.empty()) visit(*this, records_.size() - 1, current);
+        current.clear();
+        if (visit) current.push_back({code, value, line});
+        records_.push_back({groupBegin, groupIndex});
+        inDimstyle = type == "DIMSTYLE";
+        if (type == "SECTION") {
+            inSection = true;
+            expectSectionName = true;
+            sectionLine = line;
+        } else if (type == "ENDSEC") {
+            inSection = false;
+            inHeader = false;
+            sections_.back().endsecRecord = records_.size() - 1;
+        } else if (type == "EOF") {
+            groupsEnd_ = pos;
+            if (visit) visit(*this, records_.size() - 1, current);
+            return {};
+        }
+    }
 }
 
 const Section* Document::section(std::string_view name) const {
@@ -281,11 +339,12 @@ const Section* Document::section(std::string_view name) const {
     return nullptr;
 }
 
-std::string_view Document::trailer() const { return std::string_view(bytes_).substr(groupsEnd_); }
+std::string_view Document::trailer() const { return bytes_.substr(groupsEnd_); }
 
 std::string_view Document::recordBytes(std::size_t record) const {
     const Record& r = records_[record];
-    return std::string_view(bytes_).substr(r.begin, r.end - r.begin);
+    const std::size_t end = record + 1 < records_.size() ? records_[record + 1].begin : groupsEnd_;
+    return bytes_.substr(r.begin, end - r.begin);
 }
 
 GroupCursor Document::groups(std::size_t record) const {

@@ -18,7 +18,9 @@ struct DrawingBytes {
 };
 
 struct DrawingBuilder {
-    static ReadResult read(Document document);
+    // `load` reads the document (Document::read or readFile) with the visitor it is given.
+    static ReadResult read(
+        const std::function<std::string(Document& out, const RecordVisitor& visit)>& load);
     // The empty string, or what cannot be written.
     static std::string write(const Drawing& drawing, DrawingBytes& out);
 };

@@ -3,9 +3,9 @@
 // count (not those inside 102 {...} brackets, MTEXT's embedded object after group 101, or
 // extended data from group 1001 on).
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
+#include <span>
+#include <unordered_map>
 
 #include "drawing_builder.h"
 #include "label_record.h"
@@ -71,16 +71,14 @@ struct EntityGroups {
     std::string mtextChunks;  // MTEXT's groups 3, joined
 };
 
-EntityGroups scanEntity(const Document& document, std::size_t record) {
+EntityGroups scanEntity(std::span<const Group> groups) {
     EntityGroups e;
-    GroupCursor cursor = document.groups(record);
-    Group g;
-    cursor.next(g);
-    e.type = trimmed(g.value);
+    e.type = trimmed(groups[0].value);
+    const bool label = e.type == "TEXT" || e.type == "MTEXT";
     const bool mtext = e.type == "MTEXT";
     bool inBrackets = false;
     bool ownerSeen = false;
-    while (cursor.next(g)) {
+    for (const Group& g : groups.subspan(1)) {
         if (g.code == 101 || g.code >= 1000) break;
         if (g.code == 102) {
             inBrackets = trimmed(g.value).starts_with('{');
@@ -88,22 +86,37 @@ EntityGroups scanEntity(const Document& document, std::size_t record) {
         }
         if (inBrackets) continue;
         switch (g.code) {
+            case 5:
+                e.hasHandle = true;
+                e.handle = handleOf(g.value);
+                continue;
+            case 8:
+                e.layer = g.value;
+                continue;
+            case 62:
+                e.color = static_cast<int>(integerOf(g.value));
+                continue;
+            case 67:
+                e.paperSpace = integerOf(g.value) != 0;
+                continue;
+            case 330:
+                if (!ownerSeen) e.owner = handleOf(g.value);
+                ownerSeen = true;
+                continue;
+            default:
+                break;
+        }
+        if (!label) continue;
+        switch (g.code) {
             case 1:
                 e.text = g.value;
                 break;
             case 3:
                 if (mtext) e.mtextChunks += g.value;
                 break;
-            case 5:
-                e.hasHandle = true;
-                e.handle = handleOf(g.value);
-                break;
             case 7:
                 e.style = g.value;
                 e.hasStyle = true;
-                break;
-            case 8:
-                e.layer = g.value;
                 break;
             case 10:
                 e.point10.x = realOf(g.value);
@@ -136,12 +149,6 @@ EntityGroups scanEntity(const Document& document, std::size_t record) {
                 e.rotation = realOf(g.value);
                 e.hasRotation = true;
                 break;
-            case 62:
-                e.color = static_cast<int>(integerOf(g.value));
-                break;
-            case 67:
-                e.paperSpace = integerOf(g.value) != 0;
-                break;
             case 71:
                 e.int71 = static_cast<int>(integerOf(g.value));
                 break;
@@ -151,10 +158,6 @@ EntityGroups scanEntity(const Document& document, std::size_t record) {
             case 73:
                 e.int73 = static_cast<int>(integerOf(g.value));
                 break;
-            case 330:
-                if (!ownerSeen) e.owner = handleOf(g.value);
-                ownerSeen = true;
-                break;
             default:
                 break;
         }
@@ -162,7 +165,8 @@ EntityGroups scanEntity(const Document& document, std::size_t record) {
     return e;
 }
 
-std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& codec) {
+std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& codec,
+                                       const std::u16string& layer) {
     std::unique_ptr<AcDbEntity> entity;
     if (e.type == "TEXT") {
         auto text = std::make_unique<AcDbText>();
@@ -175,7 +179,7 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
         if (e.hasHeight) text->setHeight(e.height);
         text->setRotation(e.rotation * std::numbers::pi / 180);
         if (e.has41) text->setWidthFactor(e.real41);
-        if (e.hasStyle) text->setStyleName(codec.decode(e.style, false));
+        if (e.hasStyle && e.style != "Standard") text->setStyleName(codec.decode(e.style, false));
         entity = std::move(text);
     } else if (e.type == "MTEXT") {
         auto mtext = std::make_unique<AcDbMText>();
@@ -193,12 +197,12 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
             const double radians = e.rotation * std::numbers::pi / 180;
             mtext->setDirection({std::cos(radians), std::sin(radians), 0});
         }
-        if (e.hasStyle) mtext->setStyleName(codec.decode(e.style, false));
+        if (e.hasStyle && e.style != "Standard") mtext->setStyleName(codec.decode(e.style, false));
         entity = std::move(mtext);
     } else {
         entity = std::make_unique<AcDbEntity>(std::u16string(e.type.begin(), e.type.end()));
     }
-    entity->setLayer(codec.decode(e.layer, false));
+    entity->setLayer(layer);
     if (e.color >= 0 && e.color <= 256) entity->setColorIndex(static_cast<Adesk::UInt16>(e.color));
     return entity;
 }
@@ -209,125 +213,147 @@ bool isSubEntity(std::string_view type) {
 
 }  // namespace
 
-ReadResult DrawingBuilder::read(Document document) {
-    std::unique_ptr<Drawing> drawing(new Drawing());
-    Drawing& d = *drawing;
-    d.document_ = std::move(document);
-    const Document& doc = d.document_;
-    const std::string_view bytes = doc.bytes();
+// Builds the drawing record by record while the document is being read. Sections come in
+// DXF's order (HEADER, TABLES, BLOCKS, ENTITIES), so the code page and the model space's
+// owner are known before the first entity.
+class DrawingReader {
+  public:
+    explicit DrawingReader(Drawing& drawing) : d_(drawing) {
+        std::string ignored;
+        d_.codec_ = TextCodec::forDrawing(d_.version_, {}, ignored);
+    }
 
-    std::string_view codePage;
-    if (const Section* header = doc.section("HEADER")) {
+    void visit(const Document& doc, std::size_t record, std::span<const Group> groups) {
+        const std::string_view type = trimmed(groups[0].value);
+        if (type == "SECTION") {
+            section_ = groups.size() > 1 ? trimmed(groups[1].value) : std::string_view();
+            if (section_ == "HEADER") readHeader(doc, groups);
+        } else if (type == "ENDSEC") {
+            section_ = {};
+        } else if (section_ == "TABLES") {
+            if (type == "BLOCK_RECORD") readBlockRecord(groups);
+        } else if (section_ == "BLOCKS") {
+            if (type == "BLOCK") {
+                inBlock_ = true;
+                blockIsModelSpace_ = false;
+                for (const Group& g : groups) {
+                    if (g.code == 2) {
+                        blockIsModelSpace_ = equalsIgnoringCase(trimmed(g.value), "*Model_Space");
+                    }
+                }
+            } else if (type == "ENDBLK") {
+                inBlock_ = false;
+            } else if (inBlock_) {
+                addEntity(doc, record, groups, blockIsModelSpace_);
+            }
+        } else if (section_ == "ENTITIES") {
+            addEntity(doc, record, groups, false);
+        }
+    }
+
+  private:
+    void readHeader(const Document& doc, std::span<const Group> groups) {
         std::string_view variable;
-        GroupCursor cursor = doc.groups(header->sectionRecord);
-        for (Group g; cursor.next(g);) {
+        std::string_view codePage;
+        for (const Group& g : groups) {
             if (g.code == 9) {
                 variable = trimmed(g.value);
             } else if (variable == "$ACADVER" && g.code == 1) {
-                d.version_ = std::string(trimmed(g.value));
+                d_.version_ = std::string(trimmed(g.value));
             } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
                 codePage = trimmed(g.value);
             } else if (variable == "$HANDSEED" && g.code == 5) {
-                d.handseed_ = handleOf(g.value);
-                d.handseedBegin_ = static_cast<std::size_t>(g.value.data() - bytes.data());
-                d.handseedEnd_ = d.handseedBegin_ + g.value.size();
+                d_.handseed_ = handleOf(g.value);
+                d_.handseedBegin_ = static_cast<std::size_t>(g.value.data() - doc.bytes().data());
+                d_.handseedEnd_ = d_.handseedBegin_ + g.value.size();
             }
         }
+        std::string warning;
+        d_.codec_ = TextCodec::forDrawing(d_.version_, codePage, warning);
+        if (!warning.empty()) d_.warnings_.push_back(doc.name() + ": " + warning);
+        d_.database_.setHandseed(AcDbHandle(d_.handseed_));
     }
-    std::string warning;
-    d.codec_ = TextCodec::forDrawing(d.version_, codePage, warning);
-    if (!warning.empty()) d.warnings_.push_back(doc.name() + ": " + warning);
+
+    void readBlockRecord(std::span<const Group> groups) {
+        std::uint64_t handle = 0;
+        bool modelSpace = false;
+        for (const Group& g : groups) {
+            if (g.code == 5) handle = handleOf(g.value);
+            if (g.code == 2) modelSpace = equalsIgnoringCase(trimmed(g.value), "*Model_Space");
+        }
+        if (modelSpace) d_.modelSpaceOwner_ = handle;
+    }
+
+    const std::u16string& layerOf(std::string_view bytes) {
+        auto found = layers_.find(bytes);
+        if (found == layers_.end()) {
+            found = layers_.emplace(bytes, d_.codec_.decode(bytes, false)).first;
+        }
+        return found->second;
+    }
+
+    void addEntity(const Document& doc, std::size_t record, std::span<const Group> groups,
+                   bool blockIsModelSpace) {
+        const EntityGroups e = scanEntity(groups);
+        if (isSubEntity(e.type)) return;
+        const std::u16string& layer = layerOf(e.layer);
+        const bool modelSpace = inBlock_
+                                    ? blockIsModelSpace
+                                    : !e.paperSpace && (d_.modelSpaceOwner_ == 0 || e.owner == 0 ||
+                                                        e.owner == d_.modelSpaceOwner_);
+        auto entity = makeEntity(e, d_.codec_, layer);
+        entity->standinSetInModelSpace(modelSpace);
+        AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle));
+        if (id.isNull()) {
+            // Only a handle used twice is refused; the second entity gets one in memory.
+            d_.warnings_.push_back(doc.name() + ":" + std::to_string(groups[0].line) + ": handle " +
+                                   handleText(e.handle) +
+                                   " is used twice; this entity gets another one in memory");
+            entity = makeEntity(e, d_.codec_, layer);
+            entity->standinSetInModelSpace(modelSpace);
+            d_.database_.addEntity(std::move(entity));
+        }
+        d_.entityRecords_.push_back(record);
+    }
+
+    Drawing& d_;
+    std::string_view section_;
+    bool inBlock_ = false;
+    bool blockIsModelSpace_ = false;
+    std::unordered_map<std::string_view, std::u16string> layers_;
+};
+
+ReadResult DrawingBuilder::read(
+    const std::function<std::string(Document& out, const RecordVisitor& visit)>& load) {
+    std::unique_ptr<Drawing> drawing(new Drawing());
+    Drawing& d = *drawing;
+    DrawingReader builder(d);
+    std::string error = load(
+        d.document_, [&](const Document& doc, std::size_t record, std::span<const Group> groups) {
+            builder.visit(doc, record, groups);
+        });
+    if (!error.empty()) return {nullptr, std::move(error)};
+    const Document& doc = d.document_;
     if (!doc.trailer().empty()) {
         d.warnings_.push_back(doc.name() + ": " + std::to_string(doc.trailer().size()) +
                               " bytes after 0/EOF are not part of the drawing; they are kept "
                               "as they are");
     }
-
-    if (const Section* tables = doc.section("TABLES")) {
-        for (std::size_t r = tables->sectionRecord + 1; r < tables->endsecRecord; ++r) {
-            if (doc.recordType(r) != "BLOCK_RECORD") continue;
-            std::uint64_t handle = 0;
-            std::string_view name;
-            GroupCursor cursor = doc.groups(r);
-            for (Group g; cursor.next(g);) {
-                if (g.code == 5) handle = handleOf(g.value);
-                if (g.code == 2) name = trimmed(g.value);
-            }
-            if (equalsIgnoringCase(name, "*Model_Space")) d.modelSpaceOwner_ = handle;
-        }
-    }
-
-    // Handles given in memory must not take one that a later record of the file uses.
+    // New entities get handles above every handle of the file.
     d.database_.setHandseed(AcDbHandle(std::max(d.handseed_, doc.largestHandle() + 1)));
-
-    const auto addEntity = [&](std::size_t record, bool inBlock, bool blockIsModelSpace) {
-        const EntityGroups groups = scanEntity(doc, record);
-        if (isSubEntity(groups.type)) return;
-        std::unique_ptr<AcDbEntity> entity = makeEntity(groups, d.codec_);
-        const bool modelSpace =
-            inBlock ? blockIsModelSpace
-                    : !groups.paperSpace && (d.modelSpaceOwner_ == 0 || groups.owner == 0 ||
-                                             groups.owner == d.modelSpaceOwner_);
-        entity->standinSetInModelSpace(modelSpace);
-        AcDbHandle handle(groups.hasHandle ? groups.handle : 0);
-        if (!handle.isNull() && !d.database_.idOf(handle).isNull()) {
-            d.warnings_.push_back(doc.name() + ":" + std::to_string(doc.records()[record].line()) +
-                                  ": handle " + handleText(groups.handle) +
-                                  " is used twice; this entity gets another one in memory");
-            handle = AcDbHandle();
-        }
-        d.database_.addEntity(std::move(entity), handle);
-        d.fileEntities_.push_back({record, groups.hasHandle});
-    };
-
-    if (const Section* blocks = doc.section("BLOCKS")) {
-        bool inBlock = false;
-        bool blockIsModelSpace = false;
-        for (std::size_t r = blocks->sectionRecord + 1; r < blocks->endsecRecord; ++r) {
-            const std::string_view type = doc.recordType(r);
-            if (type == "BLOCK") {
-                inBlock = true;
-                blockIsModelSpace = false;
-                GroupCursor cursor = doc.groups(r);
-                for (Group g; cursor.next(g);) {
-                    if (g.code == 2)
-                        blockIsModelSpace = equalsIgnoringCase(trimmed(g.value), "*Model_Space");
-                }
-            } else if (type == "ENDBLK") {
-                inBlock = false;
-            } else if (inBlock) {
-                addEntity(r, true, blockIsModelSpace);
-            }
-        }
-    }
-    if (const Section* entities = doc.section("ENTITIES")) {
-        for (std::size_t r = entities->sectionRecord + 1; r < entities->endsecRecord; ++r) {
-            addEntity(r, false, false);
-        }
-    }
     return {std::move(drawing), {}};
 }
 
 ReadResult parseDrawing(std::string bytes, std::string name) {
-    Document document;
-    std::string error = Document::read(std::move(bytes), std::move(name), document);
-    if (!error.empty()) return {nullptr, std::move(error)};
-    return DrawingBuilder::read(std::move(document));
+    return DrawingBuilder::read([&](Document& out, const RecordVisitor& visit) {
+        return Document::read(std::move(bytes), std::move(name), out, visit);
+    });
 }
 
 ReadResult readDrawing(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, path.string() + ": cannot open the file"};
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    std::string bytes;
-    if (!error) {
-        bytes.resize(size);
-        in.read(bytes.data(), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (error || in.bad()) return {nullptr, path.string() + ": cannot read the file"};
-    return parseDrawing(std::move(bytes), path.string());
+    return DrawingBuilder::read([&](Document& out, const RecordVisitor& visit) {
+        return Document::readFile(path, out, visit);
+    });
 }
 
 }  // namespace dxf

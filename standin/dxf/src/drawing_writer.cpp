@@ -43,7 +43,7 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
     const bool padded =
         !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
     const std::vector<AcDbObjectId> ids = d.database_.entityIds();
-    const std::size_t fileCount = d.fileEntities_.size();
+    const std::size_t fileCount = d.entityRecords_.size();
     const bool drawingHasHandles = d.handseedEnd_ > d.handseedBegin_ || doc.largestHandle() > 0;
 
     std::string records;
@@ -68,11 +68,11 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
         if (found != fileIndexByHandle.end()) {
             const AcDbEntity* entity = d.database_.peek(ids[found->second]);
             if (entity->isA() == label->isA()) {
-                const EntitySource& file = d.fileEntities_[found->second];
                 source.entity = entity;
-                source.groups = doc.recordGroups(file.record);
+                source.groups = doc.recordGroups(d.entityRecords_[found->second]);
                 source.inModelSpace = entity->standinInModelSpace();
-                hasHandle = file.hasHandle;
+                hasHandle = std::any_of(source.groups.begin(), source.groups.end(),
+                                        [](const Group& g) { return g.code == 5; });
             }
         }
         std::optional<std::uint64_t> handle;

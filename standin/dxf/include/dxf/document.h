@@ -16,6 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,11 +34,9 @@ struct Group {
     std::size_t line = 0;
 };
 
-// A code 0 group and the groups after it. Offsets are into the document's bytes; `end` is past
-// the line ending of the record's last line, so records tile the file up to the trailer.
+// A code 0 group and the groups after it, up to the next record (or the trailer).
 struct Record {
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::size_t begin = 0;       // offset of its code 0 line in the document's bytes
     std::size_t firstGroup = 0;  // index of the code 0 group in the file's sequence of groups
     std::size_t line() const { return 2 * firstGroup + 1; }
 };
@@ -64,14 +65,26 @@ class GroupCursor {
     std::size_t line_;
 };
 
+class Document;
+
+// Called by Document::read for each record as soon as it has been read and checked, in file
+// order, with the document so far and the record's groups (views into the document's bytes,
+// valid during the call). A reader that builds on the document this way needs no second pass.
+using RecordVisitor =
+    std::function<void(const Document& document, std::size_t record, std::span<const Group>)>;
+
 class Document {
   public:
     // Reads bytes; `name` names the file in messages. Returns the empty string on success,
-    // else the message, and leaves `out` empty.
-    static std::string read(std::string bytes, std::string name, Document& out);
+    // else the message, and leaves `out` empty (what `visit` saw is then to be dropped).
+    static std::string read(std::string bytes, std::string name, Document& out,
+                            const RecordVisitor& visit = {});
+    // Reads the file at `path`, named in messages as it is written; as read() otherwise.
+    static std::string readFile(const std::filesystem::path& path, Document& out,
+                                const RecordVisitor& visit = {});
 
     const std::string& name() const { return name_; }
-    const std::string& bytes() const { return bytes_; }
+    std::string_view bytes() const { return bytes_; }
     std::span<const Record> records() const { return records_; }
     std::span<const Section> sections() const { return sections_; }
     // The section of that name, or null.
@@ -91,8 +104,13 @@ class Document {
     std::vector<Group> recordGroups(std::size_t record) const;
 
   private:
+    static std::string readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
+                                 std::string name, Document& out, const RecordVisitor& visit);
+    std::string parse(const RecordVisitor& visit);
+
     std::string name_;
-    std::string bytes_;
+    std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them
+    std::string_view bytes_;
     std::vector<Record> records_;
     std::vector<Section> sections_;
     std::size_t groupsEnd_ = 0;  // offset where the trailer begins

@@ -42,12 +42,6 @@
 
 namespace dxf {
 
-// Where an entity of the database came from in the file.
-struct EntitySource {
-    std::size_t record = 0;  // index into document().records()
-    bool hasHandle = false;  // the record carries group 5
-};
-
 // Owns its database; not copyable (entity ids point into the database), not movable.
 class Drawing {
   public:
@@ -65,21 +59,23 @@ class Drawing {
     // code page.
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    // The file entities, in the database's order: entityIds()[i] came from fileEntities()[i].
-    const std::vector<EntitySource>& fileEntities() const { return fileEntities_; }
+    // Where the file's entities are, in the database's order: entityIds()[i] came from the
+    // record document().records()[entityRecords()[i]].
+    const std::vector<std::size_t>& entityRecords() const { return entityRecords_; }
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
 
   private:
     Drawing() = default;
     friend struct DrawingBuilder;
+    friend class DrawingReader;
 
     Document document_;
     AcDbDatabase database_;
     std::string version_ = "AC1009";
     TextCodec codec_;
     std::vector<std::string> warnings_;
-    std::vector<EntitySource> fileEntities_;
+    std::vector<std::size_t> entityRecords_;
     std::uint64_t modelSpaceOwner_ = 0;
     std::uint64_t handseed_ = 0;     // $HANDSEED as read, 0 when the header has none
     std::size_t handseedBegin_ = 0;  // byte range of $HANDSEED's value in the file, empty
