@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size <= 512) {
         MTextItemArray expected(contents, kGroupItem);
         test::parseRecursively(expected);
-        test::dropDeepGroupTexts(expected);
+        test::dropDeepGroupTexts(expected, contents);
         check(test::sameTree(root, expected));
     }
 

@@ -136,6 +136,21 @@ std::vector<std::size_t> matchBraces(std::u16string_view s) {
     return closeAt;
 }
 
+// How deep the braces of `s` nest at most, counting unmatched left braces too: a bound on the
+// depth of the tree.
+std::size_t maxNesting(std::u16string_view s) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (const char16_t c : s) {
+        if (c == u'{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == u'}' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Text displayText(std::u16string_view escaped, Span span) {
     Text text(escaped.substr(span.begin, span.end - span.begin));
     unescapeMText(text);
@@ -147,8 +162,8 @@ Text displayText(std::u16string_view escaped, Span span) {
 // wait on one shared stack.
 class TreeBuilder {
   public:
-    explicit TreeBuilder(std::u16string_view escaped)
-        : s_(escaped), closeAt_(matchBraces(escaped)) {}
+    TreeBuilder(std::u16string_view escaped, bool keepEveryText)
+        : s_(escaped), closeAt_(matchBraces(escaped)), keepEveryText_(keepEveryText) {}
 
     void build(MTextItemArray& root) {
         visit(root, {0, s_.size()}, 0);
@@ -191,7 +206,9 @@ class TreeBuilder {
             node.children.resize(count);
             for (MTextItemArray& child : node.children) child.kind = kGroupItem;
             frames_.push_back({&node, firstPiece, 0, depth});
-            if (depth > 0 && depth <= kMaxTextDepth) node.text = displayText(s_, span);
+            if (depth > 0 && (keepEveryText_ || depth <= kMaxTextDepth)) {
+                node.text = displayText(s_, span);
+            }
             return;
         }
         // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
@@ -220,6 +237,7 @@ class TreeBuilder {
 
     const std::u16string_view s_;
     const std::vector<std::size_t> closeAt_;
+    const bool keepEveryText_;
     std::vector<Frame> frames_;
     std::vector<Span> pieces_;
     std::vector<Token> step_;
@@ -253,11 +271,20 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
     return finished ? 1 : 0;
 }
 
+bool keepsEveryGroupText(std::u16string_view contents) {
+    // Without a brace there is no group node to keep a text for.
+    if (contents.find(u'{') == std::u16string_view::npos) return true;
+    Text escaped(contents);
+    escapeMText(escaped);
+    return contents.size() * (maxNesting(escaped) + 1) <= kGroupTextBudget;
+}
+
 void parseMTextItem(MTextItemArray& item) {
+    const bool keepEveryText = keepsEveryGroupText(item.text);
     Text escaped = std::move(item.text);
     escapeMText(escaped);
     item.children.clear();
-    TreeBuilder(escaped).build(item);
+    TreeBuilder(escaped, keepEveryText).build(item);
     item.text = std::move(escaped);
     unescapeMText(item.text);
 }

@@ -10,7 +10,9 @@
 // Nothing is ever an error: whatever cannot be read as a group or a code stays literal text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "mtext/mtext_item.h"
@@ -29,8 +31,16 @@ int splitBraceGroups(std::vector<Text>& pieces, Text& remaining);
 // letter, no semicolon where one is needed) makes all of `remaining` one literal token.
 int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining);
 
-// How many levels below the parsed item a group node that splits further keeps its text.
+// A group node that splits into further groups carries its source text in display form, as
+// every node does, but that text is never shown, and keeping it at every level costs the length
+// of the contents times their nesting depth (x{x{x{...}}}). Up to kGroupTextBudget code units
+// of that product every node keeps its text; beyond it, such nodes more than kMaxTextDepth
+// levels below the parsed item carry an empty text.
+constexpr std::size_t kGroupTextBudget = std::size_t{1} << 20;
 constexpr int kMaxTextDepth = 8;
+
+// True when parseMTextItem keeps the text of every node for these (source) contents.
+bool keepsEveryGroupText(std::u16string_view contents);
 
 // Rebuilds `item` from the MTEXT contents in its `text`: its previous children are released, its
 // text becomes the display form, and its kind is kept. A text that holds two or more brace
@@ -38,10 +48,7 @@ constexpr int kMaxTextDepth = 8;
 // kTextItem and kCodeItem leaves. Never fails.
 //
 // Time and memory are linear in the length of the contents and the call stack does not grow with
-// the nesting. To keep that bound, a group node that splits into further groups and lies more
-// than kMaxTextDepth levels below `item` carries an empty text: that text is never shown, and
-// keeping it at every level would cost the length times the depth (x{x{x{...}}}). Up to that
-// depth, and for leaves at any depth, every node's text is its source in display form.
+// the nesting; see kGroupTextBudget for the one text that very deep contents give up for that.
 void parseMTextItem(MTextItemArray& item);
 
 }  // namespace tvr

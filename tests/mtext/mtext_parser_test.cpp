@@ -175,7 +175,7 @@ TEST(MTextParser, TokenStepPeelsALiteralAndACode) {
 void expectSameAsRecursiveReading(const std::u16string& contents) {
     MTextItemArray expected(contents, kGroupItem);
     test::parseRecursively(expected);
-    test::dropDeepGroupTexts(expected);
+    test::dropDeepGroupTexts(expected, contents);
     MTextItemArray actual(contents, kGroupItem);
     parseMTextItem(actual);
     EXPECT_TRUE(test::sameTree(actual, expected))
@@ -214,19 +214,28 @@ TEST(MTextParser, MatchesTheRecursiveReadingAtModerateDepth) {
     }
 }
 
-TEST(MTextParser, DeepGroupsKeepTheirTextsUpToTheLimit) {
-    std::u16string contents;
-    for (int i = 0; i < kMaxTextDepth + 3; ++i) contents += u"a{";
-    contents += u"z";
-    contents.append(kMaxTextDepth + 3, u'}');
-    MTextItemArray root(contents, kGroupItem);
-    parseMTextItem(root);
-    const MTextItemArray* node = &root;
-    for (int depth = 1; depth <= kMaxTextDepth + 2; ++depth) {
-        node = &node->children[1];
-        EXPECT_EQ(node->text.empty(), depth > kMaxTextDepth) << "depth " << depth;
+TEST(MTextParser, DeepGroupsKeepTheirTextsWithinTheBudget) {
+    // Small deep contents keep every text; contents whose length times depth passes the budget
+    // keep them only down to kMaxTextDepth.
+    for (const std::size_t padding : {std::size_t{0}, kGroupTextBudget / 8}) {
+        std::u16string contents;
+        for (int i = 0; i < kMaxTextDepth + 3; ++i) contents += u"a{";
+        contents += u"z";
+        contents.append(padding, u'z');
+        contents.append(kMaxTextDepth + 3, u'}');
+        MTextItemArray root(contents, kGroupItem);
+        parseMTextItem(root);
+        const bool keepsAll = padding == 0;
+        EXPECT_EQ(keepsEveryGroupText(contents), keepsAll);
+        const MTextItemArray* node = &root;
+        for (int depth = 1; depth <= kMaxTextDepth + 2; ++depth) {
+            node = &node->children[1];
+            EXPECT_EQ(node->text.empty(), !keepsAll && depth > kMaxTextDepth)
+                << "depth " << depth << ", padding " << padding;
+        }
+        ASSERT_EQ(node->children.size(), 2u);
+        EXPECT_EQ(node->children[1].children.at(0).text.size(), padding + 1);
     }
-    EXPECT_EQ(test::treeNotation(node->children[1]), "G[T z]");
 }
 
 TEST(MTextParser, MillionFoldNestingDecodes) {

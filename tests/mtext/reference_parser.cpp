@@ -36,7 +36,8 @@ void parseRecursively(MTextItemArray& item) {
     }
 }
 
-void dropDeepGroupTexts(MTextItemArray& root) {
+void dropDeepGroupTexts(MTextItemArray& root, std::u16string_view contents) {
+    if (keepsEveryGroupText(contents)) return;
     std::vector<std::pair<MTextItemArray*, int>> pending{{&root, 0}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();

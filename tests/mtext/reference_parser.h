@@ -3,6 +3,8 @@
 // is for contents of moderate depth only.
 #pragma once
 
+#include <string_view>
+
 #include "mtext/mtext_item.h"
 
 namespace tvr::test {
@@ -10,8 +12,8 @@ namespace tvr::test {
 // Parses `item` exactly as the definition reads: every node keeps its text.
 void parseRecursively(MTextItemArray& item);
 
-// What parseMTextItem keeps of such a tree: texts of group nodes that split further are
-// dropped below kMaxTextDepth.
-void dropDeepGroupTexts(MTextItemArray& root);
+// What parseMTextItem keeps of the tree of `contents`: when it does not keep every text, the
+// texts of group nodes that split further are dropped below kMaxTextDepth.
+void dropDeepGroupTexts(MTextItemArray& root, std::u16string_view contents);
 
 }  // namespace tvr::test
