@@ -380,6 +380,20 @@ TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
     EXPECT_EQ(check(plan, before, {"85", "161.86", "1", "2"}), "ok");
 }
 
+// A script saved by a Windows editor: byte order mark, CRLF line ends, upper-case commands.
+TEST_F(TvrhostTest, ScriptFromAWindowsEditorRuns) {
+    fs::path plan = samplePlan();
+    writeFile(dir_ / "win.tvr",
+              "\xEF\xBB\xBFTVR\r\npick 85\r\n\r\n# comment\r\npick 8C\r\nclick 1,2\r\nSAVEAS "
+              "out.dxf\r\n");
+    Outcome run = tvrhost({"--script", "win.tvr", "plan.dxf"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out,
+              "Command: TVR\n\n选择第一个桩号: pick 85\n选择第二个桩号: pick 8C\nclick 1,2\n"
+              "Command: SAVEAS out.dxf\nSaved out.dxf\n");
+    EXPECT_EQ(check(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"}), "ok");
+}
+
 TEST_F(TvrhostTest, BadScriptLineStopsTheScriptWithoutSaving) {
     fs::path plan = samplePlan();
     writeFile(dir_ / "bad.tvr", "tvr\npick 85\n# the second pick is missing\nlist\nsave\n");
