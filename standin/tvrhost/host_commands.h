@@ -37,7 +37,7 @@ struct Host {
     DrawingState saved;
     bool quitRequested = false;
     bool quitWarned = false;
-    bool failed = false;  // a save failed: the exit status is 1
+    bool failed = false;  // a save failed or could not be made: the exit status is 1
 
     bool modified() const { return stateOf(database) != saved; }
     void print(const std::string& text) const { reader.print(text); }
@@ -50,7 +50,7 @@ struct HostCommand {
     void (*run)(Host& host, const std::string& arguments);
 };
 
-// The host's own commands, in the order help lists them.
+// The host's own command of that name (any case), or null.
 const HostCommand* findHostCommand(const std::string& name);
 
 // Saves to path unless it is the opened drawing and --overwrite was not given; reports on the
