@@ -8,10 +8,12 @@
 // a few words per record. Bytes after the EOF group (some writers leave trash there) are kept
 // as the trailer, so writing the records and the trailer back gives the file unchanged.
 //
-// Reading checks the whole file: every code is an integer of DXF's range, every value of a
-// numeric or handle code parses, sections are closed and the file ends with 0/EOF. Failures
-// come back as a message naming the file and line ("plan.dxf:123: expected a group code, got
-// 'abc'"); binary DXF and DWG files are recognised and refused by name.
+// Reading checks the whole file: every code is an integer of DXF's range (0 to 1071), every
+// value of a numeric or handle code parses (a reference to another object may be empty; in a
+// DIMSTYLE entry group 5 is a name, as R12 writes it), sections are closed and the file ends
+// with 0/EOF. Failures come back as a message naming the file and line ("plan.dxf:123:
+// expected a group code, got 'abc'"); binary DXF and DWG files are recognised and refused by
+// name. Files of 2 MB and more are read into huge pages when the system offers them.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,7 @@ struct Section {
     std::size_t endsecRecord = 0;
 };
 
-// What a group's value must hold, by its code.
+// What a group's value must hold, by its code (outside DIMSTYLE entries).
 enum class ValueKind { kString, kReal, kInteger, kHandle };
 ValueKind valueKindOf(int code);
 

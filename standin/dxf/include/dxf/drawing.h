@@ -27,7 +27,11 @@
 // erasure, are not written.
 //
 // Text goes out in the drawing's own encoding (see text_codec.h). Lines written anew use the
-// file's line ending. Bytes after 0/EOF are written back as they came.
+// file's line ending. Bytes after 0/EOF are written back as they came (warnings() says so).
+//
+// Not read: points of labels whose extrusion is not +Z are taken as they are stored (in the
+// entity's own coordinate system); ^X control-character notation in values stays as written;
+// MTEXT's group 50 is taken in degrees, as current writers store it.
 #pragma once
 
 #include <cstdint>
