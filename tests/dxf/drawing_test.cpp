@@ -52,7 +52,8 @@ const std::string kHeader2000 =
     "0 TEXT|5 23|330 24|100 AcDbEntity|8 0|100 AcDbText|10 0.0|20 0.0|30 0.0|40 1.0|1 IN BLOCK|"
     "100 AcDbText|0 ENDBLK|5 25|330 24|100 AcDbEntity|8 0|100 AcDbBlockEnd|0 ENDSEC|";
 
-// Model space: a justified GBK TEXT, an MTEXT in two chunks with an extension dictionary and
+// Model space: a justified GBK TEXT, an MTEXT in two chunks with an extension dictionary, an
+// embedded object (its group 10 is not the location) and
 // extended data, a LINE; paper space: a TEXT.
 const std::string kDrawing2000 =
     dxfOf(kHeader2000 +
@@ -62,7 +63,7 @@ const std::string kDrawing2000 =
           "100 AcDbText|73 2|"
           "0 MTEXT|5 2B|102 {ACAD_XDICTIONARY|360 2C|102 }|330 1F|100 AcDbEntity|8 0|100 AcDbMText|"
           "10 7.0|20 8.0|30 0.0|40 3.0|41 10.0|71 5|3 {\\fSimSun;K1+|1 050\\U+4E00}|7 Standard|"
-          "11 0.0|21 1.0|31 0.0|1001 APP|1000 kept|"
+          "11 0.0|21 1.0|31 0.0|101 Embedded Object|70 1|10 99.0|1001 APP|1000 kept|"
           "0 LINE|5 2D|330 1F|100 AcDbEntity|8 0|100 AcDbLine|10 0|20 0|30 0|11 1|21 1|31 0|"
           "0 TEXT|5 2E|330 1B|100 AcDbEntity|67 1|8 0|100 AcDbText|10 3.0|20 4.0|30 0.0|40 1.0|"
           "1 PAPER|100 AcDbText|"
