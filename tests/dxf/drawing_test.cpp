@@ -53,8 +53,8 @@ const std::string kHeader2000 =
     "100 AcDbText|0 ENDBLK|5 25|330 24|100 AcDbEntity|8 0|100 AcDbBlockEnd|0 ENDSEC|";
 
 // Model space: a justified GBK TEXT, an MTEXT in two chunks with an extension dictionary, an
-// embedded object (its group 10 is not the location) and
-// extended data, a LINE; paper space: a TEXT.
+// embedded object (its group 10 is not the location) and extended data, a LINE; paper space:
+// a TEXT.
 const std::string kDrawing2000 =
     dxfOf(kHeader2000 +
           "0 SECTION|2 ENTITIES|"
