@@ -3,7 +3,9 @@
 // bench/dxf/make_large_drawing.py).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,23 +16,36 @@ namespace {
 
 const char* benchFile() { return std::getenv("TVR_DXF_BENCH_FILE"); }
 
-void reportMemory(benchmark::State& state, double fileBytes) {
+// The process's resident memory now, in bytes.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The process's peak, and what reading added to what the process held before it.
+void reportMemory(benchmark::State& state, double fileBytes, double residentBefore) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peak = static_cast<double>(usage.ru_maxrss) * 1024;
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["peak_per_file_size"] = peak / fileBytes;
+    state.counters["read_peak_per_file_size"] = (peak - residentBefore) / fileBytes;
 }
 
 // One read in a fresh process, first of all, so that its peak memory is the process's.
 void BM_ReadPeakMemory(benchmark::State& state) {
     if (!benchFile()) return state.SkipWithError("set TVR_DXF_BENCH_FILE to a DXF drawing");
     const auto size = static_cast<double>(std::filesystem::file_size(benchFile()));
+    const double before = residentBytes();
     for (auto _ : state) {
         dxf::ReadResult result = dxf::readDrawing(benchFile());
         if (!result.drawing) return state.SkipWithError(result.error.c_str());
-        reportMemory(state, size);
+        reportMemory(state, size, before);
         state.PauseTiming();
         result.drawing.reset();
         state.ResumeTiming();

@@ -220,6 +220,23 @@ TEST(DrawingTest, WritesALabelThatIsNoCloneFromItsProperties) {
         writeDrawing(*drawing, bytes));
 }
 
+TEST(DrawingTest, AddsAnEntitiesSectionBeforeObjectsWhenTheDrawingHasNone) {
+    const std::string drawingText =
+        dxfOf(kHeader2000 + "0 SECTION|2 OBJECTS|0 DICTIONARY|5 C|0 ENDSEC|0 EOF");
+    auto drawing = parse(drawingText);
+    auto* label = new AcDbMText();
+    label->setContents(u"K1");
+    drawing->database().appendToModelSpace(label);
+    const std::string bytes = written(*drawing);
+    const std::string section = dxfOf(
+        "0 SECTION|2 ENTITIES|0 MTEXT|5 40|330 1F|100 AcDbEntity|8 0|100 AcDbMText|10 0.0|"
+        "20 0.0|30 0.0|40 2.5|41 0.0|71      1|1 K1|7 Standard|11 1.0|21 0.0|31 0.0|0 ENDSEC|");
+    std::string expected = drawingText;
+    expected.replace(expected.find("$HANDSEED\n  5\n40"), 16, "$HANDSEED\n  5\n41");
+    expected.insert(expected.find("  0\nSECTION\n  2\nOBJECTS"), section);
+    EXPECT_EQ(expected, bytes);
+}
+
 TEST(DrawingTest, KeepsR12DrawingsWithoutHandlesWithoutHandles) {
     const std::string r12 = dxfOf(
         "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 ENTITIES|"

@@ -98,7 +98,11 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
             const std::size_t at = doc.records()[entities->endsecRecord].begin;
             edits.push_back({at, at, std::move(records)});
         } else {
-            const std::size_t at = doc.records().back().begin;
+            // ENTITIES comes before OBJECTS and THUMBNAILIMAGE, when the drawing has them.
+            const Section* after = doc.section("OBJECTS");
+            if (!after) after = doc.section("THUMBNAILIMAGE");
+            const std::size_t at =
+                doc.records()[after ? after->sectionRecord : doc.records().size() - 1].begin;
             std::string section = codeText(0, padded) + std::string(eol) + "SECTION" +
                                   std::string(eol) + codeText(2, padded) + std::string(eol) +
                                   "ENTITIES" + std::string(eol) + records + codeText(0, padded) +
