@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Warnings are errors in the test builds, not here: a compiler newer than the project's must
-# not keep anyone from running the demo.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVR_WERROR=OFF >/dev/null
+# Configured exactly as tools/test.sh configures build/release, so the two share one build.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON >/dev/null
 cmake --build build/release -j "${TVR_JOBS:-$(nproc)}" --target tvrhost Tovrandi
 
 mkdir -p out

@@ -1,24 +1,25 @@
 // The interactive drag. drag() takes the user's answers one by one; the current answer is
 // what acquirePoint() reports while the jig's sampler runs.
-#include <optional>
-
 #include "arx/ed.h"
 #include "standin/session.h"
 
 namespace {
 
-// The answer that the sample in progress is about; empty outside a drag.
-std::optional<standin::InputEvent> gSample;
+// The answer that the sample in progress is about; null outside a drag.
+const standin::InputEvent* gSample = nullptr;
 
+// Makes one answer the current sample for a scope; nested drags restore the outer one.
 class SampleScope {
   public:
-    explicit SampleScope(standin::InputEvent event) : previous_(gSample) { gSample = event; }
+    explicit SampleScope(const standin::InputEvent& event) : previous_(gSample) {
+        gSample = &event;
+    }
     ~SampleScope() { gSample = previous_; }
     SampleScope(const SampleScope&) = delete;
     SampleScope& operator=(const SampleScope&) = delete;
 
   private:
-    std::optional<standin::InputEvent> previous_;
+    const standin::InputEvent* previous_;
 };
 
 }  // namespace
@@ -66,7 +67,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
 
 AcEdJig::DragStatus AcEdJig::acquirePoint(AcGePoint3d& point, const AcGePoint3d&) {
     using Kind = standin::InputEvent::Kind;
-    if (!gSample) return kOther;
+    if (gSample == nullptr) return kOther;
     switch (gSample->kind) {
         case Kind::Move:
         case Kind::Click:
