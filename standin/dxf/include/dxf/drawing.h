@@ -59,8 +59,8 @@ class Drawing {
     // $ACADVER, "AC1009" when the header has none.
     const std::string& version() const { return version_; }
     const TextCodec& codec() const { return codec_; }
-    // Things the user should know that do not stop reading: bytes after 0/EOF, an unknown
-    // code page.
+    // Things the user should know that do not stop reading, each naming the file: bytes
+    // after 0/EOF, a code page this machine cannot convert, a handle used twice.
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Where the file's entities are, in the database's order: entityIds()[i] came from the
