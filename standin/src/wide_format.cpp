@@ -13,7 +13,7 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, IntMax, Size, PtrDiff, LongDouble };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -21,15 +21,15 @@ struct Spec {
     char conversion = 0;
 };
 
-// Formats one argument through snprintf with a narrow spec that carries only flags, width
+// Formats one argument through snprintf with a narrow directive that carries only flags, width
 // and precision; the caller has already read the argument with the right type.
 template <class T>
-std::u16string viaSnprintf(const Spec& spec, const char* lengthText, T value) {
-    std::string narrow = "%" + spec.flags;
-    if (spec.width >= 0) narrow += std::to_string(spec.width);
-    if (spec.precision >= 0) narrow += "." + std::to_string(spec.precision);
+std::u16string viaSnprintf(const Directive& directive, const char* lengthText, T value) {
+    std::string narrow = "%" + directive.flags;
+    if (directive.width >= 0) narrow += std::to_string(directive.width);
+    if (directive.precision >= 0) narrow += "." + std::to_string(directive.precision);
     narrow += lengthText;
-    narrow += spec.conversion;
+    narrow += directive.conversion;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int size = std::snprintf(nullptr, 0, narrow.c_str(), value);
@@ -41,46 +41,47 @@ std::u16string viaSnprintf(const Spec& spec, const char* lengthText, T value) {
     return std::u16string(out.begin(), out.end());
 }
 
-std::u16string padded(const Spec& spec, std::u16string text) {
-    if (spec.width < 0 || text.size() >= std::size_t(spec.width)) return text;
-    std::u16string fill(std::size_t(spec.width) - text.size(), u' ');
-    return spec.flags.find('-') != std::string::npos ? text + fill : fill + text;
+std::u16string padded(const Directive& directive, std::u16string text) {
+    if (directive.width < 0 || text.size() >= std::size_t(directive.width)) return text;
+    std::u16string fill(std::size_t(directive.width) - text.size(), u' ');
+    return directive.flags.find('-') != std::string::npos ? text + fill : fill + text;
 }
 
-std::u16string formatInteger(const Spec& spec, std::va_list& args) {
-    bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
-    switch (spec.length) {
+std::u16string formatInteger(const Directive& directive, std::va_list& args) {
+    bool isSigned = directive.conversion == 'd' || directive.conversion == 'i';
+    switch (directive.length) {
         case Length::LongLong:
         case Length::IntMax:
-            return isSigned ? viaSnprintf(spec, "ll", (long long)va_arg(args, long long))
-                            : viaSnprintf(spec, "ll", va_arg(args, unsigned long long));
+            return isSigned ? viaSnprintf(directive, "ll", (long long)va_arg(args, long long))
+                            : viaSnprintf(directive, "ll", va_arg(args, unsigned long long));
         case Length::Long:
-            return isSigned ? viaSnprintf(spec, "l", va_arg(args, long))
-                            : viaSnprintf(spec, "l", va_arg(args, unsigned long));
+            return isSigned ? viaSnprintf(directive, "l", va_arg(args, long))
+                            : viaSnprintf(directive, "l", va_arg(args, unsigned long));
         case Length::Size:
         case Length::PtrDiff:
-            return isSigned
-                       ? viaSnprintf(spec, "ll", (long long)va_arg(args, std::ptrdiff_t))
-                       : viaSnprintf(spec, "ll", (unsigned long long)va_arg(args, std::size_t));
+            return isSigned ? viaSnprintf(directive, "ll", (long long)va_arg(args, std::ptrdiff_t))
+                            : viaSnprintf(directive, "ll",
+                                          (unsigned long long)va_arg(args, std::size_t));
         case Length::Short:
             return isSigned
-                       ? viaSnprintf(spec, "", int(short(va_arg(args, int))))
-                       : viaSnprintf(spec, "",
+                       ? viaSnprintf(directive, "", int(short(va_arg(args, int))))
+                       : viaSnprintf(directive, "",
                                      unsigned(static_cast<unsigned short>(va_arg(args, unsigned))));
         case Length::Char:
             return isSigned
-                       ? viaSnprintf(spec, "", int(static_cast<signed char>(va_arg(args, int))))
-                       : viaSnprintf(spec, "",
+                       ? viaSnprintf(directive, "",
+                                     int(static_cast<signed char>(va_arg(args, int))))
+                       : viaSnprintf(directive, "",
                                      unsigned(static_cast<unsigned char>(va_arg(args, unsigned))));
         default:
-            return isSigned ? viaSnprintf(spec, "", va_arg(args, int))
-                            : viaSnprintf(spec, "", va_arg(args, unsigned));
+            return isSigned ? viaSnprintf(directive, "", va_arg(args, int))
+                            : viaSnprintf(directive, "", va_arg(args, unsigned));
     }
 }
 
-std::u16string formatString(const Spec& spec, std::va_list& args) {
+std::u16string formatString(const Directive& directive, std::va_list& args) {
     std::u16string text;
-    bool narrow = spec.conversion == 'S' || spec.length == Length::Short;
+    bool narrow = directive.conversion == 'S' || directive.length == Length::Short;
     if (narrow) {
         const char* value = va_arg(args, const char*);
         text = value == nullptr ? u"(null)" : fromUtf8(value);
@@ -88,77 +89,77 @@ std::u16string formatString(const Spec& spec, std::va_list& args) {
         const ACHAR* value = va_arg(args, const ACHAR*);
         text = value == nullptr ? u"(null)" : std::u16string(value);
     }
-    if (spec.precision >= 0 && text.size() > std::size_t(spec.precision)) {
-        text.resize(std::size_t(spec.precision));
+    if (directive.precision >= 0 && text.size() > std::size_t(directive.precision)) {
+        text.resize(std::size_t(directive.precision));
     }
-    return padded(spec, std::move(text));
+    return padded(directive, std::move(text));
 }
 
-// Reads one conversion spec after its '%'; advances p past it. False when malformed.
-bool parseSpec(const ACHAR*& p, Spec& spec, std::va_list& args) {
+// Reads one conversion directive after its '%'; advances p past it. False when malformed.
+bool parseSpec(const ACHAR*& p, Directive& directive, std::va_list& args) {
     while (*p != 0 && std::strchr("-+ #0", char(*p)) != nullptr && *p < 0x80) {
-        spec.flags += char(*p++);
+        directive.flags += char(*p++);
     }
     if (*p == u'*') {
         int width = va_arg(args, int);
         if (width < 0) {
-            spec.flags += '-';
+            directive.flags += '-';
             width = -width;
         }
-        spec.width = width;
+        directive.width = width;
         ++p;
     } else {
         for (; *p >= u'0' && *p <= u'9'; ++p) {
-            spec.width = std::max(spec.width, 0) * 10 + (*p - u'0');
-            if (spec.width > 100000) return false;
+            directive.width = std::max(directive.width, 0) * 10 + (*p - u'0');
+            if (directive.width > 100000) return false;
         }
     }
     if (*p == u'.') {
         ++p;
-        spec.precision = 0;
+        directive.precision = 0;
         if (*p == u'*') {
-            spec.precision = va_arg(args, int);
-            if (spec.precision < 0) spec.precision = -1;
+            directive.precision = va_arg(args, int);
+            if (directive.precision < 0) directive.precision = -1;
             ++p;
         } else {
             for (; *p >= u'0' && *p <= u'9'; ++p) {
-                spec.precision = spec.precision * 10 + (*p - u'0');
-                if (spec.precision > 100000) return false;
+                directive.precision = directive.precision * 10 + (*p - u'0');
+                if (directive.precision > 100000) return false;
             }
         }
     }
     switch (*p) {
         case u'h':
             ++p;
-            spec.length = Length::Short;
+            directive.length = Length::Short;
             if (*p == u'h') {
                 ++p;
-                spec.length = Length::Char;
+                directive.length = Length::Char;
             }
             break;
         case u'l':
             ++p;
-            spec.length = Length::Long;
+            directive.length = Length::Long;
             if (*p == u'l') {
                 ++p;
-                spec.length = Length::LongLong;
+                directive.length = Length::LongLong;
             }
             break;
         case u'j':
             ++p;
-            spec.length = Length::IntMax;
+            directive.length = Length::IntMax;
             break;
         case u'z':
             ++p;
-            spec.length = Length::Size;
+            directive.length = Length::Size;
             break;
         case u't':
             ++p;
-            spec.length = Length::PtrDiff;
+            directive.length = Length::PtrDiff;
             break;
         case u'L':
             ++p;
-            spec.length = Length::LongDouble;
+            directive.length = Length::LongDouble;
             break;
         default:
             break;
@@ -166,7 +167,7 @@ bool parseSpec(const ACHAR*& p, Spec& spec, std::va_list& args) {
     if (*p == 0 || *p >= 0x80 || std::strchr("diouxXcsSfFeEgGaAp%", char(*p)) == nullptr) {
         return false;
     }
-    spec.conversion = char(*p++);
+    directive.conversion = char(*p++);
     return true;
 }
 
@@ -185,12 +186,12 @@ std::u16string formatText(const ACHAR* format, std::va_list callerArgs) {
             continue;
         }
         const ACHAR* start = p++;
-        Spec spec;
-        if (!parseSpec(p, spec, args)) {
+        Directive directive;
+        if (!parseSpec(p, directive, args)) {
             out.append(start, p);
             continue;
         }
-        switch (spec.conversion) {
+        switch (directive.conversion) {
             case '%':
                 out += u'%';
                 break;
@@ -200,22 +201,22 @@ std::u16string formatText(const ACHAR* format, std::va_list callerArgs) {
             case 'u':
             case 'x':
             case 'X':
-                out += formatInteger(spec, args);
+                out += formatInteger(directive, args);
                 break;
             case 'c':
-                out += padded(spec, std::u16string(1, char16_t(va_arg(args, int))));
+                out += padded(directive, std::u16string(1, char16_t(va_arg(args, int))));
                 break;
             case 's':
             case 'S':
-                out += formatString(spec, args);
+                out += formatString(directive, args);
                 break;
             case 'p':
-                out += viaSnprintf(spec, "", va_arg(args, void*));
+                out += viaSnprintf(directive, "", va_arg(args, void*));
                 break;
             default:
-                out += spec.length == Length::LongDouble
-                           ? viaSnprintf(spec, "L", va_arg(args, long double))
-                           : viaSnprintf(spec, "", va_arg(args, double));
+                out += directive.length == Length::LongDouble
+                           ? viaSnprintf(directive, "L", va_arg(args, long double))
+                           : viaSnprintf(directive, "", va_arg(args, double));
                 break;
         }
     }
