@@ -5,6 +5,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -32,11 +37,6 @@ void appendUtf16(std::u16string& out, char32_t c) {
         out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     }
 }
-
-bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
 
 std::string toUtf8(std::u16string_view text) {
     std::string out;

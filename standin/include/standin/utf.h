@@ -8,6 +8,9 @@
 namespace standin {
 
 std::string toUtf8(std::u16string_view text);
+// Appends one code point (at most U+10FFFF), as UTF-8 or as UTF-16.
+void appendUtf8(std::string& out, char32_t c);
+void appendUtf16(std::u16string& out, char32_t c);
 std::u16string fromUtf8(std::string_view text);
 
 }  // namespace standin
