@@ -272,19 +272,16 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 }
 
 bool keepsEveryGroupText(std::u16string_view contents) {
-    // Without a brace there is no group node to keep a text for.
-    if (contents.find(u'{') == std::u16string_view::npos) return true;
     Text escaped(contents);
     escapeMText(escaped);
-    return contents.size() * (maxNesting(escaped) + 1) <= kGroupTextBudget;
+    return maxNesting(escaped) <= kFullTextDepth;
 }
 
 void parseMTextItem(MTextItemArray& item) {
-    const bool keepEveryText = keepsEveryGroupText(item.text);
     Text escaped = std::move(item.text);
     escapeMText(escaped);
     item.children.clear();
-    TreeBuilder(escaped, keepEveryText).build(item);
+    TreeBuilder(escaped, maxNesting(escaped) <= kFullTextDepth).build(item);
     item.text = std::move(escaped);
     unescapeMText(item.text);
 }

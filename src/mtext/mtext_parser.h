@@ -33,10 +33,11 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 
 // A group node that splits into further groups carries its source text in display form, as
 // every node does, but that text is never shown, and keeping it at every level costs the length
-// of the contents times their nesting depth (x{x{x{...}}}). Up to kGroupTextBudget code units
-// of that product every node keeps its text; beyond it, such nodes more than kMaxTextDepth
-// levels below the parsed item carry an empty text.
-constexpr std::size_t kGroupTextBudget = std::size_t{1} << 20;
+// of the contents times their nesting depth (x{x{x{...}}}). Contents whose braces nest at most
+// kFullTextDepth deep keep every text, at a cost bounded by that factor; deeper contents keep
+// such texts only down to kMaxTextDepth levels below the parsed item, so that decoding stays
+// linear whatever the depth.
+constexpr std::size_t kFullTextDepth = 64;
 constexpr int kMaxTextDepth = 8;
 
 // True when parseMTextItem keeps the text of every node for these (source) contents.
@@ -48,7 +49,7 @@ bool keepsEveryGroupText(std::u16string_view contents);
 // kTextItem and kCodeItem leaves. Never fails.
 //
 // Time and memory are linear in the length of the contents and the call stack does not grow with
-// the nesting; see kGroupTextBudget for the one text that very deep contents give up for that.
+// the nesting; see kFullTextDepth for the one text that very deep contents give up for that.
 void parseMTextItem(MTextItemArray& item);
 
 }  // namespace tvr

@@ -214,27 +214,25 @@ TEST(MTextParser, MatchesTheRecursiveReadingAtModerateDepth) {
     }
 }
 
-TEST(MTextParser, DeepGroupsKeepTheirTextsWithinTheBudget) {
-    // Small deep contents keep every text; contents whose length times depth passes the budget
-    // keep them only down to kMaxTextDepth.
-    for (const std::size_t padding : {std::size_t{0}, kGroupTextBudget / 8}) {
+TEST(MTextParser, DeepGroupsKeepTheirTextsUpToTheFullTextDepth) {
+    // Contents nested kFullTextDepth deep keep every text; one level more and group nodes that
+    // split further keep them only down to kMaxTextDepth.
+    for (const std::size_t levels : {kFullTextDepth, kFullTextDepth + 1}) {
         std::u16string contents;
-        for (int i = 0; i < kMaxTextDepth + 3; ++i) contents += u"a{";
+        for (std::size_t i = 0; i < levels; ++i) contents += u"a{";
         contents += u"z";
-        contents.append(padding, u'z');
-        contents.append(kMaxTextDepth + 3, u'}');
+        contents.append(levels, u'}');
         MTextItemArray root(contents, kGroupItem);
         parseMTextItem(root);
-        const bool keepsAll = padding == 0;
+        const bool keepsAll = levels == kFullTextDepth;
         EXPECT_EQ(keepsEveryGroupText(contents), keepsAll);
         const MTextItemArray* node = &root;
-        for (int depth = 1; depth <= kMaxTextDepth + 2; ++depth) {
-            node = &node->children[1];
-            EXPECT_EQ(node->text.empty(), !keepsAll && depth > kMaxTextDepth)
-                << "depth " << depth << ", padding " << padding;
+        for (std::size_t depth = 1; depth < levels; ++depth) {
+            node = &node->children.at(1);
+            EXPECT_EQ(node->text.empty(), !keepsAll && depth > std::size_t(kMaxTextDepth))
+                << "depth " << depth << " of " << levels;
         }
-        ASSERT_EQ(node->children.size(), 2u);
-        EXPECT_EQ(node->children[1].children.at(0).text.size(), padding + 1);
+        EXPECT_EQ(test::treeNotation(node->children.at(1)), "G[T z]");
     }
 }
 
