@@ -1,5 +1,6 @@
 // Ids, handles, and the object and entity classes.
 #include <cmath>
+#include <unordered_set>
 
 #include "arx/ads.h"
 #include "arx/db.h"
@@ -52,7 +53,20 @@ Acad::ErrorStatus AcDbObject::erase() {
 
 ACRX_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 
-AcDbEntity::AcDbEntity(std::u16string dxfName) : dxfName_(std::move(dxfName)) {}
+namespace {
+
+// Names live as long as the process; the table only grows, and its nodes never move.
+const std::u16string* internName(std::u16string name) {
+    static std::unordered_set<std::u16string> names;
+    return &*names.insert(std::move(name)).first;
+}
+
+}  // namespace
+
+AcDbEntity::AcDbEntity(std::u16string dxfName)
+    : dxfName_(internName(std::move(dxfName))), layer_(internName(u"0")) {}
+
+void AcDbEntity::setLayer(std::u16string layer) { layer_ = internName(std::move(layer)); }
 
 AcDbEntity::AcDbEntity(const AcDbEntity& other)
     : AcDbObject(other),

@@ -85,9 +85,9 @@ class AcDbEntity : public AcDbObject {
     // stand-in is told to fail clones (standin::Faults).
     AcRxObject* clone() const override;
 
-    const std::u16string& dxfName() const { return dxfName_; }
-    const std::u16string& layer() const { return layer_; }
-    void setLayer(std::u16string layer) { layer_ = std::move(layer); }
+    const std::u16string& dxfName() const { return *dxfName_; }
+    const std::u16string& layer() const { return *layer_; }
+    void setLayer(std::u16string layer);
     Adesk::UInt16 colorIndex() const { return colorIndex_; }  // 256: by layer
     void setColorIndex(Adesk::UInt16 color) { colorIndex_ = color; }
 
@@ -104,8 +104,10 @@ class AcDbEntity : public AcDbObject {
     AcDbEntity(const AcDbEntity& other);
 
   private:
-    std::u16string dxfName_;
-    std::u16string layer_ = u"0";
+    // Type and layer names repeat across a drawing's entities, so each entity points into one
+    // process-wide table of names instead of holding copies.
+    const std::u16string* dxfName_;
+    const std::u16string* layer_;
     Adesk::UInt16 colorIndex_ = 256;
     bool inModelSpace_ = true;
     AcDbHandle cloneSource_;
