@@ -40,6 +40,17 @@ struct Outcome {
     std::string out, err;
 };
 
+// In a forked child: becomes program with args, working in cwd.
+[[noreturn]] void execIn(const fs::path& cwd, const std::string& program,
+                         const std::vector<std::string>& args) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs program with args in cwd, stdin from a file holding input; its exit status and output.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd, const std::string& input = "") {
@@ -47,7 +58,6 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     writeFile(in, input);
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
         int fdIn = open(in.c_str(), O_RDONLY);
         int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -55,11 +65,7 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
         dup2(fdIn, 0);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execIn(cwd, program, args);
     }
     Outcome run;
     int status = 0;
@@ -77,13 +83,7 @@ Outcome runAtTerminal(const std::string& program, const std::vector<std::string>
                       const fs::path& cwd, const std::string& input) {
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+    if (pid == 0) execIn(cwd, program, args);
     }
     Outcome run;
     if (pid < 0) return run;
