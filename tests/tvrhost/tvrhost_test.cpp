@@ -84,7 +84,6 @@ Outcome runAtTerminal(const std::string& program, const std::vector<std::string>
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) execIn(cwd, program, args);
-    }
     Outcome run;
     if (pid < 0) return run;
     // Set on the master side before anything is typed, so no line is ever echoed; the terminal
