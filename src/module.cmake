@@ -2,7 +2,7 @@
 # tests, and Tovrandi.arx, the plug-in file that the host loads. Only the plug-in file gets the
 # glue that turns the loader's constructor and destructor calls into process attach and detach.
 set(TVR_MODULE_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/host/api_version.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/api_version.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/command/difference_text.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/command/text_entity.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/command/chainage_difference.cpp
@@ -21,9 +21,9 @@ target_link_libraries(tvr_module PUBLIC tvr_text tvr_standin)
 # Exports exactly acrxEntryPoint and acrxGetApiVersion. -fno-gnu-unique keeps the loader from
 # pinning the file, so unloading really unmaps it and runs process detach (clang makes no
 # such symbols and has no such switch).
-set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/host/exports.map)
+set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/shell/exports.map)
 add_library(Tovrandi MODULE ${TVR_MODULE_SOURCES}
-  ${CMAKE_CURRENT_SOURCE_DIR}/host/module_notifications.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/module_notifications.cpp)
 target_include_directories(Tovrandi PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(Tovrandi PRIVATE tvr_text tvr_standin ${CMAKE_DL_LIBS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

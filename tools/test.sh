@@ -2,21 +2,47 @@
 # Builds and runs every test twice: an optimised build, then an AddressSanitizer and
 # UndefinedBehaviorSanitizer build. Then replays the fuzz corpora and fuzzes each target
 # for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only).
-set -euo pipefail
+#
+# Every stage runs even when an earlier one failed, so one run shows every failure; the script
+# names the stages that failed and ends non-zero if any did.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+failed=()
 
-echo "== optimised build =="
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON >/dev/null
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+stage() {
+  local name=$1
+  shift
+  echo "== $name =="
+  local start=$SECONDS
+  if "$@"; then
+    echo "== $name: passed in $((SECONDS - start))s =="
+  else
+    echo "== $name: FAILED after $((SECONDS - start))s ==" >&2
+    failed+=("$name")
+  fi
+}
 
-echo "== sanitizer build =="
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVR_WERROR=ON \
-  -DTVR_SANITIZE=ON -DTVR_BUILD_BENCH=OFF >/dev/null
-cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+optimised() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON >/dev/null &&
+    cmake --build build/release -j "$jobs" &&
+    ctest --test-dir build/release --output-on-failure -j "$jobs"
+}
 
-echo "== fuzz targets =="
-tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"
+sanitized() {
+  cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVR_WERROR=ON \
+    -DTVR_SANITIZE=ON -DTVR_BUILD_BENCH=OFF >/dev/null &&
+    cmake --build build/sanitize -j "$jobs" &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+}
+
+stage "optimised build and tests" optimised
+stage "sanitizer build and tests" sanitized
+stage "fuzz targets" tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"
+
+if ((${#failed[@]})); then
+  echo "test.sh: failed stages: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')" >&2
+  exit 1
+fi
+echo "test.sh: every stage passed"

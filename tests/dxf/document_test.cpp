@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared_drawings.h"
+#include "sample_drawings.h"
 
 namespace dxf {
 namespace {
@@ -128,9 +128,9 @@ TEST(DocumentTest, QuotesLongBadLinesShortened) {
               readError(line + "\n"));
 }
 
-TEST(DocumentTest, ReadsEverySharedDrawingAndTilesItsBytes) {
-    const auto paths = testing::sharedDrawings();
-    ASSERT_EQ(5u, paths.size()) << "the shared drawings are missing";
+TEST(DocumentTest, ReadsEverySampleDrawingAndTilesItsBytes) {
+    const auto paths = testing::sampleDrawings();
+    ASSERT_EQ(5u, paths.size()) ;
     for (const auto& path : paths) {
         Document document;
         ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document));

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "shared_drawings.h"
+#include "sample_drawings.h"
 #include "standin/utf.h"
 
 namespace dxf {
@@ -321,7 +321,7 @@ TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
     EXPECT_EQ("plan.dxf:8: group 10 needs a number, got '1.2.3'", result.error);
 }
 
-TEST(DrawingTest, ReadsEverySharedDrawingListsItsLabelsAndWritesItBackUnchanged) {
+TEST(DrawingTest, ReadsEverySampleDrawingListsItsLabelsAndWritesItBackUnchanged) {
     const struct {
         const char* file;
         std::size_t texts;
@@ -334,8 +334,8 @@ TEST(DrawingTest, ReadsEverySharedDrawingListsItsLabelsAndWritesItBackUnchanged)
         {"ezdxf_text_alignments.dxf", 16, 0, u"MIDDLE_CENTER"},
         {"viewer_dxf_1.dxf", 5, 35, u"{\\fSimHei|b1|i0|c134|p49;茶室绿化总平面图}"},
     };
-    const auto paths = testing::sharedDrawings();
-    ASSERT_EQ(std::size(expected), paths.size()) << "the shared drawings are missing";
+    const auto paths = testing::sampleDrawings();
+    ASSERT_EQ(std::size(expected), paths.size()) ;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         ASSERT_EQ(expected[i].file, paths[i].filename().string());
         const std::string bytes = testing::readFile(paths[i]);

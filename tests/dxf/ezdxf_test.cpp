@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dxf/drawing.h"
-#include "shared_drawings.h"
+#include "sample_drawings.h"
 #include "standin/utf.h"
 
 namespace dxf {
@@ -120,9 +120,7 @@ TEST_F(EzdxfTest, ReadsDrawingsThatEzdxfWrote) {
 TEST_F(EzdxfTest, EzdxfOpensWhatWeWroteWithTheNewLabel) {
     const auto made = makeEzdxfDrawings();
     const std::u16string longText(200, u'桩');
-    const fs::path shared = testing::sharedDrawings().empty()
-                                ? fs::path()
-                                : testing::sharedDrawings().front().parent_path();
+    const fs::path shared = testing::sampleDrawings().front().parent_path();
     const struct {
         fs::path path;
         std::uint64_t source;

@@ -236,15 +236,10 @@ TEST_F(TvrhostTest, UnreadableInputFailsWithAMessageNamingIt) {
 // Every drawing is listed and saved unchanged: the output has the input's bytes.
 TEST_F(TvrhostTest, ListAndSaveUnchangedKeepsEveryByte) {
     std::vector<fs::path> drawings{source("examples/road_plan.dxf")};
-    fs::path shared = source("../shared/drawings");
-    if (fs::is_directory(shared)) {
-        for (const auto& entry : fs::directory_iterator(shared)) {
-            if (entry.path().extension() == ".dxf") drawings.push_back(entry.path());
-        }
-    } else {
-        ADD_FAILURE() << "no drawings folder at " << shared;
+    for (const auto& entry : fs::directory_iterator(source("tests/data/drawings"))) {
+        if (entry.path().extension() == ".dxf") drawings.push_back(entry.path());
     }
-    ASSERT_GE(drawings.size(), 2u);
+    ASSERT_EQ(drawings.size(), 6u);
     for (const fs::path& drawing : drawings) {
         fs::path input = copyIn(drawing);
         Outcome run = tvrhost({"-o", "out.dxf", input.filename().string()}, "list\nsave\nquit\n");
@@ -262,8 +257,7 @@ TEST_F(TvrhostTest, ListAndSaveUnchangedKeepsEveryByte) {
 // A drawing of another program (AC1027, Chinese MTEXT): two labels inside blocks, picked by
 // handle; the copy goes to model space.
 TEST_F(TvrhostTest, LabelsInAnotherProgramsDrawing) {
-    fs::path drawing = source("../shared/drawings/viewer_dxf_1.dxf");
-    if (!fs::exists(drawing)) GTEST_SKIP() << "no " << drawing;
+    fs::path drawing = source("tests/data/drawings/viewer_dxf_1.dxf");
     fs::path input = copyIn(drawing);
     Outcome run = tvrhost({"-o", "out.dxf", input.filename().string()},
                           "tvr\npick 2BE\npick DE4\nclick 7,8\nlist\n");
