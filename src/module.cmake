@@ -14,9 +14,11 @@ set(TVR_MODULE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/dll_main.cpp
 )
 
+# Both compile against the host's declarations alone (tvr_arx): a stand-in header included from
+# src/ does not build. They link the stand-in library, which defines what the host declares.
 add_library(tvr_module STATIC ${TVR_MODULE_SOURCES})
 target_include_directories(tvr_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tvr_module PUBLIC tvr_text tvr_standin)
+target_link_libraries(tvr_module PUBLIC tvr_text tvr_arx $<LINK_ONLY:tvr_standin>)
 
 # Exports exactly acrxEntryPoint and acrxGetApiVersion. -fno-gnu-unique keeps the loader from
 # pinning the file, so unloading really unmaps it and runs process detach (clang makes no
@@ -25,7 +27,7 @@ set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/shell/exports.map)
 add_library(Tovrandi MODULE ${TVR_MODULE_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/module_notifications.cpp)
 target_include_directories(Tovrandi PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(Tovrandi PRIVATE tvr_text tvr_standin ${CMAKE_DL_LIBS})
+target_link_libraries(Tovrandi PRIVATE tvr_text tvr_arx $<LINK_ONLY:tvr_standin> ${CMAKE_DL_LIBS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(Tovrandi PRIVATE -fno-gnu-unique)
 endif()

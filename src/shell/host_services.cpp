@@ -23,8 +23,9 @@ AcEdCommandStack* findCommandStack() {
     AcRxObject* object = registryEntry(ACRX_COMMAND_DOCK);
     AcRxClass* cls = commandStackClass();
     if (object == nullptr || cls == nullptr || !object->isKindOf(cls)) return nullptr;
-    // The class came from a dictionary by name; the cast makes sure it named the real one.
-    return AcEdCommandStack::cast(object);
+    // The class test by name is the check: AcEdCommandStack::cast would import the host's own
+    // description of the class, which the host need not offer to modules.
+    return static_cast<AcEdCommandStack*>(object);
 }
 
 AcRxDynamicLinker* findDynamicLinker() {

@@ -9,6 +9,8 @@
 
 #include "arx/db.h"
 #include "arx/ed.h"
+#include "standin/inspect.h"
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace tvrhost {
@@ -62,16 +64,16 @@ void runList(Host& host, const std::string&) {
             // A justified label is anchored at its alignment point, which is where it shows.
             position = formatPoint(label->isDefaultAlignment() ? label->position()
                                                                : label->alignmentPoint());
-            text = standin::toUtf8(label->standinText());
+            text = standin::toUtf8(standin::text(*label));
         } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
             type = "MTEXT";
             position = formatPoint(mtext->location());
-            text = shortened(standin::toUtf8(mtext->standinContents()), kListedCharacters);
+            text = shortened(standin::toUtf8(standin::contents(*mtext)), kListedCharacters);
         } else {
             continue;
         }
-        if (!entity->standinInModelSpace()) text += "   (not in model space: pick by handle)";
-        out += padded(standin::toUtf8(id.handle().text()), 8) + padded(type, 7) +
+        if (!standin::inModelSpace(*entity)) text += "   (not in model space: pick by handle)";
+        out += padded(standin::handleText(id.handle().value()), 8) + padded(type, 7) +
                padded(position, 22) + text + "\n";
         ++labels;
     }
@@ -133,7 +135,7 @@ void runHelp(Host& host, const std::string&) {
         out += "  " + padded(name, 13) + command.help + "\n";
     }
     auto* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
-    if (stack != nullptr && stack->lookupCommand(u"tvr") != nullptr) {
+    if (stack != nullptr && standin::lookupCommand(*stack, u"tvr") != nullptr) {
         out +=
             "  tvr          (the Tovrandi module) pick two chainage labels and place a copy of\n"
             "               the first carrying their difference\n";

@@ -18,6 +18,7 @@
 #include "host_commands.h"
 #include "line_reader.h"
 #include "options.h"
+#include "standin/inspect.h"
 #include "standin/module_loader.h"
 #include "standin/session.h"
 #include "standin/utf.h"
@@ -67,7 +68,7 @@ void runCommandLine(tvrhost::Host& host, const std::string& line) {
     }
     std::u16string name16 = standin::fromUtf8(name);
     AcEdCommandStack* stack = commandStack();
-    if (stack != nullptr && stack->lookupCommand(name16.c_str()) != nullptr) {
+    if (stack != nullptr && standin::lookupCommand(*stack, name16.c_str()) != nullptr) {
         if (!arguments.empty()) {
             std::string message = name + " takes no arguments; its prompts ask for the answers";
             if (host.reader.interactive()) {
@@ -77,7 +78,7 @@ void runCommandLine(tvrhost::Host& host, const std::string& line) {
             }
             return;
         }
-        stack->invokeCommand(name16.c_str());
+        standin::invokeCommand(*stack, name16.c_str());
         return;
     }
     std::string message = "unknown command \"" + name + "\"";

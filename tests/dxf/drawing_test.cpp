@@ -9,6 +9,8 @@
 #include <string>
 
 #include "sample_drawings.h"
+#include "standin/inspect.h"
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace dxf {
@@ -118,8 +120,8 @@ TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
 
     const AcDbText* text = AcDbText::cast(entityOf(*drawing, 0x2A));
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(u"K1+200 桩", text->standinText());
-    EXPECT_EQ(u"桩号", text->layer());
+    EXPECT_EQ(u"K1+200 桩", standin::text(*text));
+    EXPECT_EQ(u"桩号", standin::layer(*text));
     EXPECT_EQ(1, text->colorIndex());
     EXPECT_EQ(1.0, text->position().x);
     EXPECT_EQ(5.0, text->alignmentPoint().x);
@@ -128,22 +130,22 @@ TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
     EXPECT_EQ(2.5, text->height());
     EXPECT_NEAR(M_PI / 2, text->rotation(), 1e-15);
     EXPECT_EQ(0.8, text->widthFactor());
-    EXPECT_EQ(u"HZ", text->styleName());
-    EXPECT_TRUE(text->standinInModelSpace());
+    EXPECT_EQ(u"HZ", standin::styleName(*text));
+    EXPECT_TRUE(standin::inModelSpace(*text));
 
     const AcDbMText* mtext = AcDbMText::cast(entityOf(*drawing, 0x2B));
     ASSERT_NE(nullptr, mtext);
-    EXPECT_EQ(u"{\\fSimSun;K1+050一}", mtext->standinContents());
+    EXPECT_EQ(u"{\\fSimSun;K1+050一}", standin::contents(*mtext));
     EXPECT_EQ(7.0, mtext->location().x);
     EXPECT_EQ(3.0, mtext->textHeight());
     EXPECT_EQ(10.0, mtext->width());
     EXPECT_EQ(AcDbMText::kMiddleCenter, mtext->attachment());
     EXPECT_EQ(1.0, mtext->direction().y);
 
-    EXPECT_EQ(u"LINE", entityOf(*drawing, 0x2D)->dxfName());
+    EXPECT_EQ(u"LINE", standin::dxfName(*entityOf(*drawing, 0x2D)));
     EXPECT_EQ(nullptr, AcDbText::cast(entityOf(*drawing, 0x2D)));
-    EXPECT_FALSE(entityOf(*drawing, 0x2E)->standinInModelSpace());
-    EXPECT_FALSE(entityOf(*drawing, 0x23)->standinInModelSpace());
+    EXPECT_FALSE(standin::inModelSpace(*entityOf(*drawing, 0x2E)));
+    EXPECT_FALSE(standin::inModelSpace(*entityOf(*drawing, 0x23)));
     // New entities get handles above every handle of the file.
     EXPECT_EQ(0x40u, drawing->database().handseed().value());
 }
@@ -204,14 +206,14 @@ TEST(DrawingTest, WritesALabelThatIsNoCloneFromItsProperties) {
     auto* label = new AcDbText();
     label->setTextString(u"NEW");
     label->setPosition({1, 2, 0});
-    label->setLayer(u"L");
+    standin::setLayer(*label, u"L");
     drawing->database().appendToModelSpace(label);
     EXPECT_EQ(
         "0 TEXT|5 40|330 1F|100 AcDbEntity|8 L|100 AcDbText|10 1.0|20 2.0|30 0.0|40 2.5|"
         "1 NEW|50 0.0|41 1.0|7 Standard|72 0|100 AcDbText|73 0",
         lastEntity(written(*drawing)));
 
-    auto* line = new AcDbEntity(u"LINE");
+    auto* line = standin::makeEntity(u"LINE").release();
     drawing->database().appendToModelSpace(line);
     std::string bytes;
     EXPECT_EQ(
@@ -245,7 +247,7 @@ TEST(DrawingTest, KeepsR12DrawingsWithoutHandlesWithoutHandles) {
     const auto ids = drawing->database().entityIds();
     ASSERT_EQ(1u, ids.size());
     EXPECT_FALSE(ids[0].handle().isNull());  // in memory, for picking
-    EXPECT_EQ(u"K1+ÄÄ", AcDbText::cast(drawing->database().peek(ids[0]))->standinText());
+    EXPECT_EQ(u"K1+ÄÄ", standin::text(*AcDbText::cast(drawing->database().peek(ids[0]))));
     EXPECT_EQ(r12, written(*drawing));
 
     appendCopy(*drawing, ids[0].handle().value(), u"5桩", {3, 4, 0});
@@ -301,7 +303,7 @@ TEST(DrawingTest, SavesWholeOrNotAtAll) {
                   ": not saved: cannot create a temporary file beside it: No such file or "
                   "directory",
               saveDrawing(*drawing, nowhere));
-    drawing->database().appendToModelSpace(new AcDbEntity(u"CIRCLE"));
+    drawing->database().appendToModelSpace(standin::makeEntity(u"CIRCLE").release());
     EXPECT_EQ(target.string() +
                   ": not saved: the added CIRCLE entity 41 cannot be written: only TEXT and "
                   "MTEXT labels can be added to a DXF file",
@@ -350,15 +352,16 @@ TEST(DrawingTest, ReadsEverySampleDrawingListsItsLabelsAndWritesItBackUnchanged)
             std::u16string shown;
             if (const AcDbText* text = AcDbText::cast(entity)) {
                 ++texts;
-                shown = text->standinText();
+                shown = standin::text(*text);
             } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
                 ++mtexts;
-                shown = mtext->standinContents();
+                shown = standin::contents(*mtext);
             } else {
                 continue;
             }
             found = found || shown == expected[i].someText;
-            listing += standin::toUtf8(id.handle().text()) + " " + standin::toUtf8(shown) + "\n";
+            listing +=
+                standin::handleText(id.handle().value()) + " " + standin::toUtf8(shown) + "\n";
         }
         EXPECT_EQ(expected[i].texts, texts) << paths[i] << "\n" << listing;
         EXPECT_EQ(expected[i].mtexts, mtexts) << paths[i] << "\n" << listing;

@@ -12,6 +12,8 @@
 
 #include "dxf/drawing.h"
 #include "sample_drawings.h"
+#include "standin/inspect.h"
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace dxf {
@@ -91,20 +93,20 @@ TEST_F(EzdxfTest, ReadsDrawingsThatEzdxfWrote) {
             const AcDbEntity* entity =
                 database.peek(database.idOf(AcDbHandle(std::stoull(f[0], nullptr, 16))));
             ASSERT_NE(nullptr, entity) << path << ": " << line;
-            EXPECT_EQ(f[1], utf8(entity->dxfName())) << line;
-            EXPECT_EQ(f[4], utf8(entity->layer())) << line;
-            EXPECT_EQ(f[7] == "model", entity->standinInModelSpace()) << line;
+            EXPECT_EQ(f[1], utf8(standin::dxfName(*entity))) << line;
+            EXPECT_EQ(f[4], utf8(standin::layer(*entity))) << line;
+            EXPECT_EQ(f[7] == "model", standin::inModelSpace(*entity)) << line;
             if (const AcDbText* text = AcDbText::cast(entity)) {
-                EXPECT_EQ(f[8], utf8(text->standinText())) << line;
+                EXPECT_EQ(f[8], utf8(standin::text(*text))) << line;
                 EXPECT_EQ(std::stod(f[2]), text->position().x) << line;
                 EXPECT_EQ(std::stod(f[3]), text->position().y) << line;
-                EXPECT_EQ(f[5], utf8(text->styleName())) << line;
+                EXPECT_EQ(f[5], utf8(standin::styleName(*text))) << line;
                 EXPECT_EQ(std::stod(f[6]), text->height()) << line;
             } else if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-                EXPECT_EQ(f[8], utf8(mtext->standinContents())) << line;
+                EXPECT_EQ(f[8], utf8(standin::contents(*mtext))) << line;
                 EXPECT_EQ(std::stod(f[2]), mtext->location().x) << line;
                 EXPECT_EQ(std::stod(f[3]), mtext->location().y) << line;
-                EXPECT_EQ(f[5], utf8(mtext->styleName())) << line;
+                EXPECT_EQ(f[5], utf8(standin::styleName(*mtext))) << line;
                 EXPECT_EQ(std::stod(f[6]), mtext->textHeight()) << line;
             } else {
                 ADD_FAILURE() << "not a label: " << line;
@@ -138,7 +140,7 @@ TEST_F(EzdxfTest, EzdxfOpensWhatWeWroteWithTheNewLabel) {
     };
     for (const auto& row : cases) {
         const std::string name =
-            row.path.filename().string() + " copy of " + utf8(AcDbHandle(row.source).text());
+            row.path.filename().string() + " copy of " + standin::handleText(row.source);
         ReadResult result = readDrawing(row.path);
         ASSERT_EQ("", result.error) << name;
         Drawing& drawing = *result.drawing;
@@ -151,24 +153,24 @@ TEST_F(EzdxfTest, EzdxfOpensWhatWeWroteWithTheNewLabel) {
         if (AcDbText* text = AcDbText::cast(copy)) {
             text->setTextString(row.text);
             text->setPosition({123.5, -45.25, 0});
-            style = utf8(text->styleName());
+            style = utf8(standin::styleName(*text));
             height = text->height();
         } else if (AcDbMText* mtext = AcDbMText::cast(copy)) {
             mtext->setContents(row.text);
             mtext->setLocation({123.5, -45.25, 0});
-            style = utf8(mtext->styleName());
+            style = utf8(standin::styleName(*mtext));
             height = mtext->textHeight();
         }
-        const std::string layer = utf8(copy->layer());
-        const std::string type = utf8(copy->dxfName());
+        const std::string layer = utf8(standin::layer(*copy));
+        const std::string type = utf8(standin::dxfName(*copy));
         const AcDbObjectId id = drawing.database().appendToModelSpace(copy);
         const fs::path out = folder_ / ("out_" + row.path.filename().string());
         ASSERT_EQ("", saveDrawing(drawing, out)) << name;
 
         int status = 0;
         const std::string shown =
-            runCheck("show " + quote(out.string()) + " " + utf8(id.handle().text()) + " " +
-                         quote(row.path.string()),
+            runCheck("show " + quote(out.string()) + " " +
+                         standin::handleText(id.handle().value()) + " " + quote(row.path.string()),
                      status);
         ASSERT_EQ(0, status) << name << ": " << shown;
         const auto f = fields(shown.substr(0, shown.find('\n')));

@@ -9,6 +9,7 @@
 
 #include "drawing_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(ChainageDifferenceTest, WorkedExamplesInBothPickOrders) {
             // The copy is made from the label picked first, and placed where the user clicked.
             const AcDbText* copy = AcDbText::cast(label);
             ASSERT_NE(copy, nullptr) << row;
-            EXPECT_EQ(copy->standinCloneSource(), first.handle()) << row;
+            EXPECT_EQ(standin::cloneSource(*copy), first.handle()) << row;
             EXPECT_TRUE(copy->position().isEqualTo(kClick)) << row;
         }
     }
@@ -146,12 +147,12 @@ TEST_F(ChainageDifferenceTest, ResultCopiesFirstLabelWithOnlyTheResultText) {
     const AcDbText* copy = AcDbText::cast(run(first, second, "fsc"));
     ASSERT_NE(copy, nullptr);
     const auto* source = AcDbText::cast(peek(first));
-    EXPECT_EQ(utf8(copy->standinText()), "150.50");
-    EXPECT_EQ(copy->layer(), source->layer());
+    EXPECT_EQ(utf8(standin::text(*copy)), "150.50");
+    EXPECT_EQ(standin::layer(*copy), standin::layer(*source));
     EXPECT_EQ(copy->colorIndex(), source->colorIndex());
     EXPECT_EQ(copy->height(), source->height());
     EXPECT_EQ(copy->rotation(), source->rotation());
-    EXPECT_EQ(copy->styleName(), source->styleName());
+    EXPECT_EQ(standin::styleName(*copy), standin::styleName(*source));
     EXPECT_TRUE(source->position().isEqualTo({7, 8, 0}));
 }
 
@@ -160,7 +161,7 @@ TEST_F(ChainageDifferenceTest, MTextLabelsAreReadDecodedAndCopiedWithoutFormatCo
     const AcDbObjectId second = addMText(u"\\A1;K1+\\H0.7x;200");
     const AcDbMText* copy = AcDbMText::cast(run(first, second, "fsc"));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(utf8(copy->standinContents()), "0.50");
+    EXPECT_EQ(utf8(standin::contents(*copy)), "0.50");
     EXPECT_EQ(copy->attachment(), AcDbMText::kMiddleCenter);
     EXPECT_EQ(copy->textHeight(), 4);
     EXPECT_TRUE(copy->location().isEqualTo(kClick));

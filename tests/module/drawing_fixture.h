@@ -12,6 +12,7 @@
 
 #include "arx/arx.h"
 #include "standin/database.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 #include "standin/user_input.h"
 #include "standin/utf.h"
@@ -26,11 +27,11 @@ class DrawingTest : public ::testing::Test {
         auto label = std::make_unique<AcDbText>();
         label->setTextString(text.c_str());
         label->setPosition(position);
-        label->setLayer(u"CHAINAGE");
+        standin::setLayer(*label, u"CHAINAGE");
         label->setColorIndex(3);
         label->setHeight(3.5);
         label->setRotation(0.25);
-        label->setStyleName(u"Labels");
+        standin::setStyleName(*label, u"Labels");
         return database.addEntity(std::move(label));
     }
 
@@ -38,13 +39,13 @@ class DrawingTest : public ::testing::Test {
         auto label = std::make_unique<AcDbMText>();
         label->setContents(contents.c_str());
         label->setLocation(location);
-        label->setLayer(u"CHAINAGE");
+        standin::setLayer(*label, u"CHAINAGE");
         label->setTextHeight(4);
         label->setAttachment(AcDbMText::kMiddleCenter);
         return database.addEntity(std::move(label));
     }
 
-    AcDbObjectId addLine() { return database.addEntity(std::make_unique<AcDbEntity>(u"LINE")); }
+    AcDbObjectId addLine() { return database.addEntity(standin::makeEntity(u"LINE")); }
 
     void script(std::initializer_list<standin::InputEvent> events) {
         for (const standin::InputEvent& event : events) input.push(event);
@@ -64,11 +65,11 @@ class DrawingTest : public ::testing::Test {
 
     // The label's own text: a TEXT label's string, an MTEXT label's raw contents.
     static std::string labelText(const AcDbEntity* entity) {
-        if (const AcDbText* text = AcDbText::cast(entity)) return utf8(text->standinText());
+        if (const AcDbText* text = AcDbText::cast(entity)) return utf8(standin::text(*text));
         if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-            return utf8(mtext->standinContents());
+            return utf8(standin::contents(*mtext));
         }
-        return "<" + utf8(entity->dxfName()) + ">";
+        return "<" + utf8(standin::dxfName(*entity)) + ">";
     }
     const AcDbEntity* peek(AcDbObjectId id) const { return database.peek(id); }
     std::size_t entityCount() const { return database.entityIds().size(); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "drawing_fixture.h"
+#include "standin/inspect.h"
 #include "standin/module_loader.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(ModuleFileRunTest, LoadRegistersTvrAndUnloadRemovesItAndDetaches) {
     auto module = load();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 0, libraries 1");
-    const AcEdCommandStack::Command* command = commandStack().lookupCommand(u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"tvrApp");
     EXPECT_EQ(command->localName, u"tvr");
@@ -89,15 +90,15 @@ TEST_F(ModuleFileRunTest, LoadRegistersTvrAndUnloadRemovesItAndDetaches) {
     EXPECT_EQ(module->send(-1), 0);
 
     module.reset();
-    EXPECT_EQ(commandStack().lookupCommand(u"tvr"), nullptr);
-    EXPECT_FALSE(commandStack().hasGroup(u"tvrApp"));
+    EXPECT_EQ(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
+    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
     // Detach ran, so the loader really unmapped the file.
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 1, libraries 1");
 
     // A second load starts from a fresh copy of the module's state.
     module = load();
     ASSERT_NE(module, nullptr);
-    EXPECT_NE(commandStack().lookupCommand(u"tvr"), nullptr);
+    EXPECT_NE(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
     module.reset();
     EXPECT_EQ(describe(delta(before)), "ui 2, init 2, term 2, libraries 2");
 }
@@ -107,7 +108,7 @@ TEST_F(ModuleFileRunTest, LoadsWhenMfcStartUpFails) {
     standin::processFaults().failExtensionModuleInit = true;
     auto module = load();
     ASSERT_NE(module, nullptr);
-    EXPECT_NE(commandStack().lookupCommand(u"tvr"), nullptr);
+    EXPECT_NE(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
     module.reset();
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 0, libraries 0");
 }
@@ -119,13 +120,13 @@ TEST_F(ModuleFileRunTest, TvrRunsFromFirstPickToAppendedLabel) {
     const AcDbObjectId second = addText(u"K1+050", {0, 10, 0});
     script({pick(first), pick(second), standin::moveTo(20, 5), standin::clickAt(40, 5)});
 
-    ASSERT_TRUE(commandStack().invokeCommand(u"tvr"));
+    ASSERT_TRUE(standin::invokeCommand(commandStack(), u"tvr"));
     EXPECT_EQ(transcript(), "\n选择第一个桩号:选择第二个桩号:");
     EXPECT_EQ(database.openCount(), 0);
     ASSERT_EQ(entityCount(), 3u);
     const auto* copy = AcDbMText::cast(added(2));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(utf8(copy->standinContents()), "150.50");
+    EXPECT_EQ(utf8(standin::contents(*copy)), "150.50");
     EXPECT_TRUE(copy->location().isEqualTo({40, 5, 0}));
     EXPECT_EQ(labelText(peek(first)), "{\\fSimSun|b0|i0|c134|p2;K1+200.50}");
     EXPECT_EQ(labelText(peek(second)), "K1+050");
@@ -134,7 +135,7 @@ TEST_F(ModuleFileRunTest, TvrRunsFromFirstPickToAppendedLabel) {
     session.clearTranscript();
     const AcDbObjectId blank = addText(u"K");
     script({pick(blank)});
-    ASSERT_TRUE(commandStack().invokeCommand(u"tvr"));
+    ASSERT_TRUE(standin::invokeCommand(commandStack(), u"tvr"));
     EXPECT_EQ(transcript(), "\n选择第一个桩号:\r\n选择的第一个文字无法提取有效数字:");
     EXPECT_EQ(entityCount(), 4u);
     EXPECT_TRUE(input.empty());

@@ -7,6 +7,7 @@
 #include "arx/arx.h"
 #include "command/chainage_difference.h"
 #include "shell/dll_main.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 
 namespace {
@@ -28,17 +29,17 @@ class ShellTest : public ::testing::Test {
     void SetUp() override {
         standin::resetSysRegistry();
         commandStack().removeGroup(u"tvrApp");
-        linker().clearRequests();
+        standin::clearRequests(linker());
     }
     void TearDown() override {
         standin::resetSysRegistry();
         commandStack().removeGroup(u"tvrApp");
         commandStack().removeGroup(u"otherApp");
-        linker().clearRequests();
+        standin::clearRequests(linker());
     }
 
     static bool tvrRegistered() {
-        const AcEdCommandStack::Command* command = commandStack().lookupCommand(u"tvr");
+        const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
         return command != nullptr && command->group == u"tvrApp";
     }
 };
@@ -50,22 +51,22 @@ TEST_F(ShellTest, MessagesOtherThanLoadAndUnloadChangeNothing) {
     for (int message :
          {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 1000, INT_MAX, -1, -2, INT_MIN}) {
         EXPECT_EQ(send(message, &packet), 0) << "message " << message;
-        EXPECT_FALSE(commandStack().hasGroup(u"tvrApp")) << "message " << message;
-        EXPECT_TRUE(linker().requests().empty()) << "message " << message;
+        EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp")) << "message " << message;
+        EXPECT_TRUE(standin::requests(linker()).empty()) << "message " << message;
     }
 }
 
 TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
     int packet = 0;
     ASSERT_EQ(send(AcRx::kInitAppMsg, &packet), 0);
-    const auto& requests = linker().requests();
+    const auto& requests = standin::requests(linker());
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].kind, AcRxDynamicLinker::Request::Kind::Unlock);
-    EXPECT_EQ(requests[1].kind, AcRxDynamicLinker::Request::Kind::MdiAware);
+    EXPECT_EQ(requests[0].kind, standin::LinkerRequest::Kind::Unlock);
+    EXPECT_EQ(requests[1].kind, standin::LinkerRequest::Kind::MdiAware);
     EXPECT_EQ(requests[0].appId, &packet);
     EXPECT_EQ(requests[1].appId, &packet);
 
-    const AcEdCommandStack::Command* command = commandStack().lookupCommand(u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"tvrApp");
     EXPECT_EQ(command->globalName, u"tvr");
@@ -73,11 +74,11 @@ TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
     EXPECT_EQ(command->flags, ACRX_CMD_MODAL);
     EXPECT_EQ(command->handler, &tvr::runChainageDifference);
 
-    linker().clearRequests();
+    standin::clearRequests(linker());
     EXPECT_EQ(send(AcRx::kUnloadAppMsg, &packet), 0);
-    EXPECT_EQ(commandStack().lookupCommand(u"tvr"), nullptr);
-    EXPECT_FALSE(commandStack().hasGroup(u"tvrApp"));
-    EXPECT_TRUE(linker().requests().empty());
+    EXPECT_EQ(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
+    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
+    EXPECT_TRUE(standin::requests(linker()).empty());
 
     EXPECT_EQ(send(AcRx::kInitAppMsg), 0);
     EXPECT_TRUE(tvrRegistered());
@@ -87,18 +88,18 @@ TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
 
 TEST_F(ShellTest, UnloadWithoutLoadIsHarmless) {
     EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0);
-    EXPECT_FALSE(commandStack().hasGroup(u"tvrApp"));
+    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
 }
 
 TEST_F(ShellTest, NameTakenByAnotherGroupDoesNotFailLoad) {
     const AcRxFunctionPtr other = [] {};
     ASSERT_EQ(commandStack().addCommand(u"otherApp", u"tvr", u"tvr", 0, other), Acad::eOk);
     EXPECT_EQ(send(AcRx::kInitAppMsg), 0);
-    const AcEdCommandStack::Command* command = commandStack().lookupCommand(u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"otherApp");
     EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0);
-    EXPECT_TRUE(commandStack().hasGroup(u"otherApp"));
+    EXPECT_TRUE(standin::hasGroup(commandStack(), u"otherApp"));
 }
 
 TEST_F(ShellTest, MissingOrForeignRegistryEntriesAreSkipped) {
@@ -123,15 +124,16 @@ TEST_F(ShellTest, MissingOrForeignRegistryEntriesAreSkipped) {
         if (row.dynamicLinker != nullptr) registry.atPut(ACRX_DYNAMIC_LINKER, row.dynamicLinker);
 
         EXPECT_EQ(send(AcRx::kInitAppMsg), 0) << row.name;
-        EXPECT_EQ(stack.hasGroup(u"tvrApp"), row.stack == &stack) << row.name;
-        EXPECT_EQ(dynamicLinker.requests().size(), row.dynamicLinker == &dynamicLinker ? 2u : 0u)
+        EXPECT_EQ(standin::hasGroup(stack, u"tvrApp"), row.stack == &stack) << row.name;
+        EXPECT_EQ(standin::requests(dynamicLinker).size(),
+                  row.dynamicLinker == &dynamicLinker ? 2u : 0u)
             << row.name;
         EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0) << row.name;
-        EXPECT_FALSE(stack.hasGroup(u"tvrApp")) << row.name;
+        EXPECT_FALSE(standin::hasGroup(stack, u"tvrApp")) << row.name;
 
         standin::resetSysRegistry();
         stack.removeGroup(u"tvrApp");
-        dynamicLinker.clearRequests();
+        standin::clearRequests(dynamicLinker);
     }
 }
 

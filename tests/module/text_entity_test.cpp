@@ -6,6 +6,7 @@
 
 #include "drawing_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -127,9 +128,9 @@ TEST_F(TextEntityTest, CopyOfTextIsOutsideTheDrawingWithTheNewText) {
     const auto* text = AcDbText::cast(copy.get());
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->objectId().isNull());
-    EXPECT_EQ(utf8(text->standinText()), "150.50");
+    EXPECT_EQ(utf8(standin::text(*text)), "150.50");
     EXPECT_TRUE(text->position().isEqualTo({7, 8, 0}));
-    EXPECT_EQ(utf8(text->layer()), "CHAINAGE");
+    EXPECT_EQ(utf8(standin::layer(*text)), "CHAINAGE");
     EXPECT_EQ(text->height(), 3.5);
     EXPECT_EQ(labelText(peek(source)), "K1+200.50");
     EXPECT_EQ(entityCount(), 1u);
@@ -142,7 +143,7 @@ TEST_F(TextEntityTest, CopyOfMTextLosesTheSourceFormatCodes) {
     const auto* mtext = AcDbMText::cast(copy.get());
     ASSERT_NE(mtext, nullptr);
     EXPECT_TRUE(mtext->objectId().isNull());
-    EXPECT_EQ(utf8(mtext->standinContents()), "150.50");
+    EXPECT_EQ(utf8(standin::contents(*mtext)), "150.50");
     EXPECT_TRUE(mtext->location().isEqualTo({3, 4, 0}));
     EXPECT_EQ(mtext->attachment(), AcDbMText::kMiddleCenter);
     EXPECT_EQ(labelText(peek(source)), utf8(contents));

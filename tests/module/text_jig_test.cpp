@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "drawing_fixture.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ TEST_F(TextJigTest, SetEntityRecordsTheAnchorAsTheStartingPoint) {
     EXPECT_TRUE(jig.insertionPoint().isEqualTo({6, 7, 0}));
     EXPECT_TRUE(jig.currentPoint().isEqualTo({6, 7, 0}));
 
-    AcDbEntity line(u"LINE");
-    jig.setEntity(&line);
-    EXPECT_EQ(jig.entity(), &line);
+    const std::unique_ptr<AcDbEntity> line = standin::makeEntity(u"LINE");
+    jig.setEntity(line.get());
+    EXPECT_EQ(jig.entity(), line.get());
     EXPECT_TRUE(jig.insertionPoint().isEqualTo({6, 7, 0}));
 }
 
@@ -78,8 +79,8 @@ TEST_F(TextJigTest, AcceptedDragAppendsTheLabelWhereTheUserClicked) {
         tvr::GTextJig jig;
         EXPECT_EQ(dragLabel(jig, text), RTNORM);
         EXPECT_EQ(jig.entity(), text);
-        EXPECT_EQ(jig.standinCursorType(), AcEdJig::kCrosshair);
-        EXPECT_EQ(jig.standinInputControls(), 0xE0);
+        EXPECT_EQ(standin::cursorType(jig), AcEdJig::kCrosshair);
+        EXPECT_EQ(standin::inputControls(jig), 0xE0);
     }
     ASSERT_EQ(entityCount(), 1u);
     EXPECT_EQ(added(0), text);

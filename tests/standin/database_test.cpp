@@ -6,6 +6,8 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/inspect.h"
+#include "standin/text.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ TEST(Database, HandsOutHandlesFromTheSeedAndRefusesAUsedOne) {
     AcDbObjectId given = host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(0x2A));
     AcDbObjectId next = host.addOpaque(u"LINE");
     EXPECT_EQ(first.handle(), AcDbHandle(1));
-    EXPECT_EQ(given.handle().text(), u"2A");
+    EXPECT_EQ(standin::handleText(given.handle().value()), "2A");
     EXPECT_EQ(next.handle(), AcDbHandle(0x2B));
     EXPECT_EQ(host.database.idOf(AcDbHandle(0x2A)), given);
     EXPECT_TRUE(host.database.idOf(AcDbHandle(0x99)).isNull());
@@ -24,7 +26,7 @@ TEST(Database, HandsOutHandlesFromTheSeedAndRefusesAUsedOne) {
     host.database.setHandseed(AcDbHandle(5));
     EXPECT_EQ(host.database.handseed(), AcDbHandle(0x2C))
         << "the seed never falls below a used handle";
-    EXPECT_EQ(AcDbHandle().text(), u"0");
+    EXPECT_EQ(standin::handleText(0), "0");
 }
 
 TEST(Database, CountsEveryOpenUntilItIsClosed) {
@@ -84,29 +86,29 @@ TEST(Database, CloneIsAnIndependentCopyOutsideTheDrawing) {
     for (AcDbObjectId id : {textId, mtextId}) {
         AcDbObjectPointer<AcDbEntity> source(id, AcDb::kForRead);
         ASSERT_EQ(source.openStatus(), Acad::eOk);
-        source->setLayer(u"chainage");
+        standin::setLayer(*source.object(), u"chainage");
         AcDbEntity* copy = AcDbEntity::cast(source->clone());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->isA(), source->isA()) << "handle " << id.handle().value();
         EXPECT_TRUE(copy->objectId().isNull());
-        EXPECT_EQ(copy->layer(), u"chainage");
-        EXPECT_EQ(copy->standinCloneSource(), id.handle());
+        EXPECT_EQ(standin::layer(*copy), u"chainage");
+        EXPECT_EQ(standin::cloneSource(*copy), id.handle());
         if (AcDbText* text = AcDbText::cast(copy)) {
             EXPECT_EQ(text->height(), 3.5);
             text->setTextString(u"150.50");
             text->setPosition({9, 9, 0});
-            EXPECT_EQ(AcDbText::cast(source.object())->standinText(), u"K1+200.50");
+            EXPECT_EQ(standin::text(*AcDbText::cast(source.object())), u"K1+200.50");
             EXPECT_EQ(AcDbText::cast(source.object())->position().x, 1);
         } else {
             AcDbMText* mtext = AcDbMText::cast(copy);
             ASSERT_NE(mtext, nullptr);
             mtext->setContents(u"150");
-            EXPECT_EQ(AcDbMText::cast(source.object())->standinContents(), u"{\\fSimSun;K1+050}");
+            EXPECT_EQ(standin::contents(*AcDbMText::cast(source.object())), u"{\\fSimSun;K1+050}");
         }
         // A clone of a clone still names the drawing entity it came from.
         AcDbEntity* second = AcDbEntity::cast(copy->clone());
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(second->standinCloneSource(), id.handle());
+        EXPECT_EQ(standin::cloneSource(*second), id.handle());
         delete second;
         AcDbObjectId appended = host.database.appendToModelSpace(copy);
         EXPECT_FALSE(appended.isNull());
@@ -136,7 +138,7 @@ TEST(Database, TextBuffersAreCopiesFreedByTheCaller) {
     ACHAR* buffer = text.textString();
     EXPECT_EQ(std::u16string(buffer), u"K1+200");
     buffer[0] = u'X';
-    EXPECT_EQ(text.standinText(), u"K1+200");
+    EXPECT_EQ(standin::text(text), u"K1+200");
     EXPECT_EQ(standin::liveTextBuffers(), before + 1);
     acutDelBuffer(buffer);
     EXPECT_EQ(buffer, nullptr);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "standin/database.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 #include "standin/user_input.h"
 
@@ -28,6 +29,6 @@ struct HostFixture {
         return database.addEntity(std::move(label));
     }
     AcDbObjectId addOpaque(const char16_t* dxfName) {
-        return database.addEntity(std::make_unique<AcDbEntity>(dxfName));
+        return database.addEntity(standin::makeEntity(dxfName));
     }
 };

@@ -6,6 +6,7 @@
 
 #include "arx/arx.h"
 #include "host_fixture.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Jig, AcquirePointWritesTheAnswersPoint) {
     EXPECT_EQ(jig.point.x, 1.5);
     EXPECT_EQ(jig.point.y, -2);
     EXPECT_EQ(jig.point.z, 3);
-    EXPECT_EQ(jig.standinInputControls(), 0xE0);
+    EXPECT_EQ(standin::inputControls(jig), 0xE0);
 }
 
 TEST(Jig, AppendHandsTheEntityToTheDrawing) {
@@ -102,7 +103,7 @@ TEST(Jig, AppendHandsTheEntityToTheDrawing) {
     EXPECT_NE(id.handle(), source.handle());
     EXPECT_EQ(label->objectId(), id);
     EXPECT_EQ(host.database.peek(id), label);
-    EXPECT_TRUE(label->standinInModelSpace());
+    EXPECT_TRUE(standin::inModelSpace(*label));
     EXPECT_EQ(host.database.openCount(), 0);
     EXPECT_EQ(host.database.entityIds().size(), 2u);
 }

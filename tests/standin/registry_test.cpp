@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arx/arx.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 
 // A class of the test's own, to show that class tests accept subclasses.
@@ -17,7 +18,7 @@ namespace {
 TEST(Classes, ClassTestsAcceptSubclasses) {
     SpecialText special;
     AcDbMText mtext;
-    AcDbEntity line(u"LINE");
+    const std::unique_ptr<AcDbEntity> line = standin::makeEntity(u"LINE");
     EXPECT_TRUE(special.isKindOf(AcDbText::desc()));
     EXPECT_TRUE(special.isKindOf(AcDbEntity::desc()));
     EXPECT_TRUE(special.isKindOf(AcRxObject::desc()));
@@ -26,7 +27,7 @@ TEST(Classes, ClassTestsAcceptSubclasses) {
     EXPECT_EQ(AcDbText::cast(&special), &special);
     EXPECT_EQ(AcDbText::cast(&mtext), nullptr);
     EXPECT_EQ(AcDbMText::cast(&special), nullptr);
-    EXPECT_EQ(AcDbText::cast(&line), nullptr);
+    EXPECT_EQ(AcDbText::cast(line.get()), nullptr);
     EXPECT_EQ(AcDbText::cast(nullptr), nullptr);
     EXPECT_FALSE(mtext.isKindOf(AcDbText::desc()));
     EXPECT_FALSE(AcDbEntity::desc()->isDerivedFrom(AcDbText::desc()));
@@ -69,19 +70,19 @@ TEST(CommandStack, FindsAndRunsACommandByEitherName) {
     AcEdCommandStack& stack = commandStack();
     ASSERT_EQ(stack.addCommand(u"testApp", u"measure", u"celo", ACRX_CMD_MODAL, countRun),
               Acad::eOk);
-    const AcEdCommandStack::Command* command = stack.lookupCommand(u"MEASURE");
+    const standin::Command* command = standin::lookupCommand(stack, u"MEASURE");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"testApp");
     EXPECT_EQ(command->localName, u"celo");
-    EXPECT_EQ(stack.lookupCommand(u"celo"), command);
+    EXPECT_EQ(standin::lookupCommand(stack, u"celo"), command);
     gRuns = 0;
-    EXPECT_TRUE(stack.invokeCommand(u"celo"));
+    EXPECT_TRUE(standin::invokeCommand(stack, u"celo"));
     EXPECT_EQ(gRuns, 1);
-    EXPECT_FALSE(stack.invokeCommand(u"nothing"));
+    EXPECT_FALSE(standin::invokeCommand(stack, u"nothing"));
 
     EXPECT_EQ(stack.removeGroup(u"testApp"), Acad::eOk);
-    EXPECT_EQ(stack.lookupCommand(u"measure"), nullptr);
-    EXPECT_FALSE(stack.hasGroup(u"testApp"));
+    EXPECT_EQ(standin::lookupCommand(stack, u"measure"), nullptr);
+    EXPECT_FALSE(standin::hasGroup(stack, u"testApp"));
     EXPECT_EQ(stack.removeGroup(u"testApp"), Acad::eKeyNotFound);
 }
 
@@ -90,11 +91,11 @@ TEST(CommandStack, RefusesAGlobalNameHeldByAnotherGroup) {
     ASSERT_EQ(stack.addCommand(u"first", u"tvr", u"tvr", ACRX_CMD_MODAL, countRun), Acad::eOk);
     EXPECT_EQ(stack.addCommand(u"second", u"TVR", u"tvr2", ACRX_CMD_MODAL, otherHandler),
               Acad::eDuplicateKey);
-    EXPECT_EQ(stack.lookupCommand(u"tvr")->group, u"first");
-    EXPECT_FALSE(stack.hasGroup(u"second"));
+    EXPECT_EQ(standin::lookupCommand(stack, u"tvr")->group, u"first");
+    EXPECT_FALSE(standin::hasGroup(stack, u"second"));
     EXPECT_EQ(stack.addCommand(u"first", u"tvr", u"tvr", ACRX_CMD_MODAL, otherHandler), Acad::eOk)
         << "a group may register its own name again";
-    EXPECT_EQ(stack.lookupCommand(u"tvr")->handler, otherHandler);
+    EXPECT_EQ(standin::lookupCommand(stack, u"tvr")->handler, otherHandler);
     stack.removeGroup(u"first");
     EXPECT_EQ(stack.addCommand(u"second", u"tvr", u"tvr", ACRX_CMD_MODAL, otherHandler), Acad::eOk);
     stack.removeGroup(u"second");
@@ -103,15 +104,15 @@ TEST(CommandStack, RefusesAGlobalNameHeldByAnotherGroup) {
 TEST(DynamicLinker, RecordsRequestsWithTheirPacket) {
     auto* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(u"DynamicLinker"));
     ASSERT_NE(linker, nullptr);
-    linker->clearRequests();
+    standin::clearRequests(*linker);
     int packet = 0;
     EXPECT_TRUE(linker->unlockApplication(&packet));
     EXPECT_TRUE(linker->registerAppMDIAware(&packet));
-    ASSERT_EQ(linker->requests().size(), 2u);
-    EXPECT_EQ(linker->requests()[0].kind, AcRxDynamicLinker::Request::Kind::Unlock);
-    EXPECT_EQ(linker->requests()[1].kind, AcRxDynamicLinker::Request::Kind::MdiAware);
-    EXPECT_EQ(linker->requests()[1].appId, &packet);
-    linker->clearRequests();
+    ASSERT_EQ(standin::requests(*linker).size(), 2u);
+    EXPECT_EQ(standin::requests(*linker)[0].kind, standin::LinkerRequest::Kind::Unlock);
+    EXPECT_EQ(standin::requests(*linker)[1].kind, standin::LinkerRequest::Kind::MdiAware);
+    EXPECT_EQ(standin::requests(*linker)[1].appId, &packet);
+    standin::clearRequests(*linker);
 }
 
 TEST(Startup, CountsCallsAndFailsExtensionModuleOnRequest) {

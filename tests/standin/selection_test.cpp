@@ -8,6 +8,7 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string pick(HostFixture& host, standin::InputEvent event, bool filtered = t
         AcDbObjectId id;
         EXPECT_EQ(acedSSName(set, i, member), RTNORM);
         EXPECT_EQ(acdbGetObjectId(id, member), Acad::eOk);
-        out += (i == 0 ? " " : ",") + standin::toUtf8(id.handle().text());
+        out += (i == 0 ? " " : ",") + standin::handleText(id.handle().value());
     }
     ads_name past;
     EXPECT_EQ(acedSSName(set, length, past), RTERROR);

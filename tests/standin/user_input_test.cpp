@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string dump(const standin::InputEvent& event) {
     switch (event.kind) {
         case Kind::PickHandles: {
             std::string out = "handles";
-            for (AcDbHandle h : event.handles) out += " " + standin::toUtf8(h.text());
+            for (AcDbHandle h : event.handles) out += " " + standin::handleText(h.value());
             return out;
         }
         case Kind::PickPoint:

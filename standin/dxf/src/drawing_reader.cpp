@@ -9,6 +9,7 @@
 
 #include "drawing_builder.h"
 #include "label_record.h"
+#include "standin/inspect.h"
 
 namespace dxf {
 namespace {
@@ -179,7 +180,8 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
         if (e.hasHeight) text->setHeight(e.height);
         text->setRotation(e.rotation * std::numbers::pi / 180);
         if (e.has41) text->setWidthFactor(e.real41);
-        if (e.hasStyle && e.style != "Standard") text->setStyleName(codec.decode(e.style, false));
+        if (e.hasStyle && e.style != "Standard")
+            standin::setStyleName(*text, codec.decode(e.style, false));
         entity = std::move(text);
     } else if (e.type == "MTEXT") {
         auto mtext = std::make_unique<AcDbMText>();
@@ -197,12 +199,13 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
             const double radians = e.rotation * std::numbers::pi / 180;
             mtext->setDirection({std::cos(radians), std::sin(radians), 0});
         }
-        if (e.hasStyle && e.style != "Standard") mtext->setStyleName(codec.decode(e.style, false));
+        if (e.hasStyle && e.style != "Standard")
+            standin::setStyleName(*mtext, codec.decode(e.style, false));
         entity = std::move(mtext);
     } else {
-        entity = std::make_unique<AcDbEntity>(std::u16string(e.type.begin(), e.type.end()));
+        entity = standin::makeEntity(std::u16string(e.type.begin(), e.type.end()));
     }
-    entity->setLayer(layer);
+    standin::setLayer(*entity, layer);
     if (e.color >= 0 && e.color <= 256) entity->setColorIndex(static_cast<Adesk::UInt16>(e.color));
     return entity;
 }
@@ -302,7 +305,7 @@ class DrawingReader {
                                     : !e.paperSpace && (d_.modelSpaceOwner_ == 0 || e.owner == 0 ||
                                                         e.owner == d_.modelSpaceOwner_);
         auto entity = makeEntity(e, d_.codec_, layer);
-        entity->standinSetInModelSpace(modelSpace);
+        standin::setInModelSpace(*entity, modelSpace);
         AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle));
         if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
@@ -310,7 +313,7 @@ class DrawingReader {
                                    handleText(e.handle) +
                                    " is used twice; this entity gets another one in memory");
             entity = makeEntity(e, d_.codec_, layer);
-            entity->standinSetInModelSpace(modelSpace);
+            standin::setInModelSpace(*entity, modelSpace);
             d_.database_.addEntity(std::move(entity));
         }
         d_.entityRecords_.push_back(record);

@@ -12,6 +12,7 @@
 
 #include "drawing_builder.h"
 #include "label_record.h"
+#include "standin/inspect.h"
 
 namespace dxf {
 namespace {
@@ -30,7 +31,7 @@ std::string codeText(int code, bool padded) {
 
 std::string entityName(const AcDbEntity& entity) {
     std::string name;
-    for (char16_t c : entity.dxfName()) name += c < 0x80 ? static_cast<char>(c) : '?';
+    for (char16_t c : standin::dxfName(entity)) name += c < 0x80 ? static_cast<char>(c) : '?';
     return name.empty() ? "unnamed" : name;
 }
 
@@ -62,7 +63,7 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
         }
         LabelSource source;
         bool hasHandle = drawingHasHandles;
-        const AcDbHandle cloneSource = label->standinCloneSource();
+        const AcDbHandle cloneSource = standin::cloneSource(*label);
         const auto found = cloneSource.isNull() ? fileIndexByHandle.end()
                                                 : fileIndexByHandle.find(cloneSource.value());
         if (found != fileIndexByHandle.end()) {
@@ -70,7 +71,7 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
             if (entity->isA() == label->isA()) {
                 source.entity = entity;
                 source.groups = doc.recordGroups(d.entityRecords_[found->second]);
-                source.inModelSpace = entity->standinInModelSpace();
+                source.inModelSpace = standin::inModelSpace(*entity);
                 hasHandle = std::any_of(source.groups.begin(), source.groups.end(),
                                         [](const Group& g) { return g.code == 5; });
             }

@@ -11,6 +11,8 @@
 #include <numbers>
 #include <string_view>
 
+#include "standin/inspect.h"
+
 namespace dxf {
 namespace {
 
@@ -158,8 +160,8 @@ Groups skeleton(const Drawing& drawing, std::string_view type) {
 void setEntityProperties(Editor& e, const Drawing& drawing, const AcDbEntity& label,
                          const AcDbEntity* source) {
     const TextCodec& codec = drawing.codec();
-    const std::u16string* sourceLayer = source ? &source->layer() : nullptr;
-    setValue(e, 8, label.layer(), sourceLayer, codec.encode(label.layer()),
+    const std::u16string* sourceLayer = source ? &standin::layer(*source) : nullptr;
+    setValue(e, 8, standin::layer(label), sourceLayer, codec.encode(standin::layer(label)),
              [&] { return e.mainEnd(); });
     const Adesk::UInt16 color = label.colorIndex();
     const Adesk::UInt16 sourceColor = source ? source->colorIndex() : 256;
@@ -185,7 +187,7 @@ void setTextProperties(Editor& e, const Drawing& drawing, const AcDbText& label,
     const double height = label.height();
     const double sourceHeight = source ? source->height() : 0;
     setValue(e, 40, height, source ? &sourceHeight : nullptr, realText(height), inFirstSubclass);
-    e.set(1, codec.encode(label.standinText()), e.find(1) >= 0 ? 0 : inFirstSubclass());
+    e.set(1, codec.encode(standin::text(label)), e.find(1) >= 0 ? 0 : inFirstSubclass());
     const double rotation = label.rotation();
     const double sourceRotation = source ? source->rotation() : 0;
     setValue(e, 50, rotation, source ? &sourceRotation : nullptr,
@@ -193,8 +195,8 @@ void setTextProperties(Editor& e, const Drawing& drawing, const AcDbText& label,
     const double width = label.widthFactor();
     const double sourceWidth = source ? source->widthFactor() : 0;
     setValue(e, 41, width, source ? &sourceWidth : nullptr, realText(width), inFirstSubclass);
-    setValue(e, 7, label.styleName(), source ? &source->styleName() : nullptr,
-             codec.encode(label.styleName()), inFirstSubclass);
+    setValue(e, 7, standin::styleName(label), source ? &standin::styleName(*source) : nullptr,
+             codec.encode(standin::styleName(label)), inFirstSubclass);
     const int horizontal = label.horizontalMode();
     const int sourceHorizontal = source ? source->horizontalMode() : -1;
     setValue(e, 72, horizontal, source ? &sourceHorizontal : nullptr, integerText(horizontal, 6),
@@ -233,14 +235,14 @@ void setMTextProperties(Editor& e, const Drawing& drawing, const AcDbMText& labe
     e.removeAll(1);
     std::size_t insertAt = at >= 0 ? static_cast<std::size_t>(at) : e.mainEnd();
     std::vector<std::size_t> cuts;
-    const std::string bytes = codec.encode(label.standinContents(), true, &cuts);
+    const std::string bytes = codec.encode(standin::contents(label), true, &cuts);
     const std::vector<std::string_view> chunks = splitChunks(bytes, cuts, 250);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         e.insert(insertAt++, i + 1 < chunks.size() ? 3 : 1, std::string(chunks[i]));
     }
 
-    setValue(e, 7, label.styleName(), source ? &source->styleName() : nullptr,
-             codec.encode(label.styleName()), atEnd);
+    setValue(e, 7, standin::styleName(label), source ? &standin::styleName(*source) : nullptr,
+             codec.encode(standin::styleName(label)), atEnd);
     const AcGeVector3d direction = label.direction();
     const AcGeVector3d sourceDirection = source ? source->direction() : AcGeVector3d(1, 0, 0);
     const bool sameDirection = direction.x == sourceDirection.x &&

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "arx/ed.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -41,24 +42,27 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
 }
 
 Acad::ErrorStatus AcEdCommandStack::removeGroup(const ACHAR* groupName) {
-    if (!hasGroup(groupName)) return Acad::eKeyNotFound;
-    std::erase_if(commands_, [&](const Command& c) { return sameName(c.group, groupName); });
-    return Acad::eOk;
+    if (isBlank(groupName)) return Acad::eKeyNotFound;
+    const auto removed =
+        std::erase_if(commands_, [&](const Command& c) { return sameName(c.group, groupName); });
+    return removed == 0 ? Acad::eKeyNotFound : Acad::eOk;
 }
 
-const AcEdCommandStack::Command* AcEdCommandStack::lookupCommand(const ACHAR* name) const {
+namespace standin {
+
+const Command* lookupCommand(const AcEdCommandStack& stack, const ACHAR* name) {
     if (isBlank(name)) return nullptr;
-    for (const Command& command : commands_) {
+    for (const Command& command : commands(stack)) {
         if (sameName(command.globalName, name)) return &command;
     }
-    for (const Command& command : commands_) {
+    for (const Command& command : commands(stack)) {
         if (sameName(command.localName, name)) return &command;
     }
     return nullptr;
 }
 
-bool AcEdCommandStack::invokeCommand(const ACHAR* name) const {
-    const Command* command = lookupCommand(name);
+bool invokeCommand(const AcEdCommandStack& stack, const ACHAR* name) {
+    const Command* command = lookupCommand(stack, name);
     if (command == nullptr) return false;
     // The handler may change the stack; call a copy of the pointer.
     AcRxFunctionPtr handler = command->handler;
@@ -66,8 +70,11 @@ bool AcEdCommandStack::invokeCommand(const ACHAR* name) const {
     return true;
 }
 
-bool AcEdCommandStack::hasGroup(const ACHAR* groupName) const {
+bool hasGroup(const AcEdCommandStack& stack, const ACHAR* groupName) {
     if (isBlank(groupName)) return false;
-    return std::any_of(commands_.begin(), commands_.end(),
+    const std::vector<Command>& all = commands(stack);
+    return std::any_of(all.begin(), all.end(),
                        [&](const Command& c) { return sameName(c.group, groupName); });
 }
+
+}  // namespace standin

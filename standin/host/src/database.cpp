@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db_stub.h"
+#include "standin/inspect.h"
 
 AcDbDatabase::AcDbDatabase() = default;
 
@@ -24,8 +25,8 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHan
     stub->database = this;
     stub->handle = handle;
     stub->entity = std::move(entity);
-    AcDbObjectId id(stub.get());
-    stub->entity->standinSetObjectId(id);
+    const AcDbObjectId id = StandinAccess::makeId(stub.get());
+    StandinAccess::setObjectId(*stub->entity, id);
     byHandle_[handle.value()] = stub.get();
     stubs_.push_back(std::move(stub));
     if (handle.value() >= handseed_.value()) handseed_ = AcDbHandle(handle.value() + 1);
@@ -34,25 +35,25 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHan
 
 AcDbObjectId AcDbDatabase::appendToModelSpace(AcDbEntity* entity) {
     if (entity == nullptr || !entity->objectId().isNull()) return {};
-    entity->standinSetInModelSpace(true);
+    standin::setInModelSpace(*entity, true);
     return addEntity(std::unique_ptr<AcDbEntity>(entity));
 }
 
 AcDbObjectId AcDbDatabase::idOf(AcDbHandle handle) const {
     auto found = byHandle_.find(handle.value());
-    return found == byHandle_.end() ? AcDbObjectId() : AcDbObjectId(found->second);
+    return found == byHandle_.end() ? AcDbObjectId() : StandinAccess::makeId(found->second);
 }
 
 std::vector<AcDbObjectId> AcDbDatabase::entityIds() const {
     std::vector<AcDbObjectId> ids;
     ids.reserve(stubs_.size());
-    for (const auto& stub : stubs_) ids.emplace_back(stub.get());
+    for (const auto& stub : stubs_) ids.push_back(StandinAccess::makeId(stub.get()));
     return ids;
 }
 
 const AcDbEntity* AcDbDatabase::peek(AcDbObjectId id) const {
     if (id.isNull() || id.database() != this) return nullptr;
-    return id.stub()->entity.get();
+    return StandinAccess::stubOf(id)->entity.get();
 }
 
 Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode,
@@ -60,7 +61,7 @@ Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id,
     entity = nullptr;
     if (id.isNull()) return Acad::eNullObjectId;
     if (id.database() != this) return Acad::eUnknownHandle;
-    AcDbStub* stub = id.stub();
+    AcDbStub* stub = StandinAccess::stubOf(id);
     if (stub->erased && !openErased) return Acad::eWasErased;
     ++stub->openCount;
     entity = stub->entity.get();

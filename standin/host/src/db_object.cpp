@@ -7,17 +7,10 @@
 #include "db_stub.h"
 #include "rx_internal.h"
 #include "standin/database.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 
 const AcDbObjectId AcDbObjectId::kNull;
-
-std::u16string AcDbHandle::text() const {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    if (value_ == 0) return u"0";
-    std::u16string reversed;
-    for (Adesk::UInt64 v = value_; v != 0; v >>= 4) reversed += kDigits[v & 0xF];
-    return {reversed.rbegin(), reversed.rend()};
-}
 
 AcDbHandle AcDbObjectId::handle() const { return stub_ == nullptr ? AcDbHandle() : stub_->handle; }
 
@@ -38,7 +31,7 @@ Acad::ErrorStatus AcDbObject::close() {
         delete this;
         return Acad::eOk;
     }
-    AcDbStub* stub = id_.stub();
+    AcDbStub* stub = StandinAccess::stubOf(id_);
     if (stub->openCount == 0) return Acad::eNotApplicable;
     stub->database->standinClosed(stub);
     return Acad::eOk;
@@ -47,7 +40,8 @@ Acad::ErrorStatus AcDbObject::close() {
 Acad::ErrorStatus AcDbObject::erase() {
     if (id_.isNull()) return Acad::eNotApplicable;
     if (id_.isErased()) return Acad::eWasErased;
-    id_.stub()->database->standinErase(id_.stub());
+    AcDbStub* stub = StandinAccess::stubOf(id_);
+    stub->database->standinErase(stub);
     return Acad::eOk;
 }
 
@@ -63,10 +57,25 @@ const std::u16string* internName(std::u16string name) {
 
 }  // namespace
 
-AcDbEntity::AcDbEntity(std::u16string dxfName)
-    : dxfName_(internName(std::move(dxfName))), layer_(internName(u"0")) {}
+AcDbEntity::AcDbEntity() : dxfName_(internName(u"")), layer_(internName(u"0")) {}
 
-void AcDbEntity::setLayer(std::u16string layer) { layer_ = internName(std::move(layer)); }
+std::unique_ptr<AcDbEntity> StandinAccess::makeEntity(std::u16string dxfName) {
+    std::unique_ptr<AcDbEntity> entity(new AcDbEntity);
+    setDxfName(*entity, std::move(dxfName));
+    return entity;
+}
+
+void StandinAccess::setDxfName(AcDbEntity& entity, std::u16string dxfName) {
+    entity.dxfName_ = internName(std::move(dxfName));
+}
+
+void StandinAccess::setLayer(AcDbEntity& entity, std::u16string layer) {
+    entity.layer_ = internName(std::move(layer));
+}
+
+std::unique_ptr<AcDbEntity> standin::makeEntity(std::u16string dxfName) {
+    return StandinAccess::makeEntity(std::move(dxfName));
+}
 
 AcDbEntity::AcDbEntity(const AcDbEntity& other)
     : AcDbObject(other),

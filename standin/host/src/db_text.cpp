@@ -4,6 +4,7 @@
 #include "arx/db.h"
 #include "host_buffers.h"
 #include "rx_internal.h"
+#include "standin/inspect.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool isPositive(double value) { return std::isfinite(value) && value > 0; }
 
 ACRX_DEFINE_MEMBERS(AcDbText, AcDbEntity)
 
-AcDbText::AcDbText() : AcDbEntity(u"TEXT") {}
+AcDbText::AcDbText() { StandinAccess::setDxfName(*this, u"TEXT"); }
 
 AcRxObject* AcDbText::clone() const {
     if (standin::clonesFail()) return nullptr;
@@ -80,7 +81,7 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double factor) {
 
 ACRX_DEFINE_MEMBERS(AcDbMText, AcDbEntity)
 
-AcDbMText::AcDbMText() : AcDbEntity(u"MTEXT") {}
+AcDbMText::AcDbMText() { StandinAccess::setDxfName(*this, u"MTEXT"); }
 
 AcRxObject* AcDbMText::clone() const {
     if (standin::clonesFail()) return nullptr;

@@ -1,6 +1,7 @@
 // The interactive drag. drag() takes the user's answers one by one; the current answer is
 // what acquirePoint() reports while the jig's sampler runs.
 #include "arx/ed.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Runtime classes: the root object, class descriptions and the class dictionary.
 #include "arx/rx.h"
 #include "rx_internal.h"
+#include "standin/inspect.h"
 
 namespace standin {
 
@@ -16,7 +17,7 @@ AcRxDictionary& classDictionary() {
 AcRxObject::~AcRxObject() = default;
 
 AcRxClass* AcRxObject::desc() {
-    static AcRxClass* const cls = AcRxClass::registerClass(u"AcRxObject", nullptr);
+    static AcRxClass* const cls = StandinAccess::registerClass(u"AcRxObject", nullptr);
     return cls;
 }
 
@@ -48,11 +49,11 @@ bool AcRxClass::isDerivedFrom(const AcRxClass* cls) const {
     return false;
 }
 
-AcRxClass* AcRxClass::registerClass(const ACHAR* name, AcRxClass* parent) {
-    auto cls = std::unique_ptr<AcRxClass>(new AcRxClass(name, parent));
-    AcRxClass* result = cls.get();
-    standin::classDictionary().atPut(name, std::unique_ptr<AcRxObject>(std::move(cls)));
-    return result;
+AcRxClass* StandinAccess::registerClass(const ACHAR* name, AcRxClass* parent) {
+    // Lives as long as the class dictionary that holds it: for the whole process.
+    auto* cls = new AcRxClass(name, parent);
+    standin::classDictionary().atPut(name, cls);
+    return cls;
 }
 
 ACRX_DEFINE_MEMBERS(AcRxDictionary, AcRxObject)
@@ -71,12 +72,6 @@ AcRxObject* AcRxDictionary::atPut(const ACHAR* key, AcRxObject* object) {
     AcRxObject* previous = slot;
     slot = object;
     return previous;
-}
-
-void AcRxDictionary::atPut(const ACHAR* key, std::unique_ptr<AcRxObject> object) {
-    if (key == nullptr) return;
-    atPut(key, object.get());
-    owned_.push_back(std::move(object));
 }
 
 AcRxObject* AcRxDictionary::remove(const ACHAR* key) {

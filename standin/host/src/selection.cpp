@@ -11,6 +11,7 @@
 #include "db_stub.h"
 #include "label_extents.h"
 #include "standin/host_resources.h"
+#include "standin/inspect.h"
 #include "standin/session.h"
 #include "standin/utf.h"
 
@@ -40,7 +41,7 @@ std::u16string upper(std::u16string_view text) {
 std::u16string typeName(const AcDbEntity& entity) {
     if (AcDbMText::cast(&entity) != nullptr) return u"MTEXT";
     if (AcDbText::cast(&entity) != nullptr) return u"TEXT";
-    return upper(entity.dxfName());
+    return upper(standin::dxfName(entity));
 }
 
 // True when every entity-type entry of the filter names the entity's type in its
@@ -86,7 +87,7 @@ std::vector<AcDbObjectId> pickByHandles(const AcDbDatabase& database, const Inpu
 std::optional<LabelOutline> pickableOutline(const AcDbDatabase& database, AcDbObjectId id,
                                             const resbuf* filter) {
     const AcDbEntity* entity = selectable(database, id, filter);
-    if (entity == nullptr || !entity->standinInModelSpace()) return std::nullopt;
+    if (entity == nullptr || !standin::inModelSpace(*entity)) return std::nullopt;
     return labelOutline(*entity);
 }
 
@@ -184,7 +185,8 @@ int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity) {
         static_cast<std::size_t>(index) >= set->size()) {
         return RTERROR;
     }
-    entity[0] = reinterpret_cast<Adesk::IntPtr>((*set)[static_cast<std::size_t>(index)].stub());
+    entity[0] = reinterpret_cast<Adesk::IntPtr>(
+        StandinAccess::stubOf((*set)[static_cast<std::size_t>(index)]));
     entity[1] = standin::kEntityNameTag;
     return RTNORM;
 }
@@ -193,6 +195,6 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity) {
     if (entity == nullptr || entity[1] != standin::kEntityNameTag || entity[0] == 0) {
         return Acad::eInvalidInput;
     }
-    id = AcDbObjectId(reinterpret_cast<AcDbStub*>(entity[0]));
+    id = StandinAccess::makeId(reinterpret_cast<AcDbStub*>(entity[0]));
     return Acad::eOk;
 }

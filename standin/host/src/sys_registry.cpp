@@ -3,6 +3,7 @@
 #include "arx/ed.h"
 #include "arx/rx.h"
 #include "rx_internal.h"
+#include "standin/inspect.h"
 
 namespace standin {
 namespace {

@@ -49,8 +49,8 @@ int acutRelRb(resbuf* list);
 // const ACHAR* const[2]: pick prompt, then remove prompt); filter limits what can be picked.
 // RTNORM and a new set in ss when a set was made (free it with acedSSFree); RTCAN when the
 // user cancelled; RTERROR when nothing was picked or the host failed. The stand-in prints
-// the pick prompt on the command line and takes the answer from the current session's user
-// (standin/user_input.h); a window that catches nothing gives RTNORM and an empty set. RTERROR
+// the pick prompt on the command line and takes the answer from the current session's
+// user; a window that catches nothing gives RTNORM and an empty set. RTERROR
 // without a current session.
 int acedSSGet(const ACHAR* mode, const void* prompts, const void* unused, const resbuf* filter,
               ads_name ss);
@@ -62,7 +62,7 @@ int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
 Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity);
 
 // printf-style output on the command line, formatted as swprintf_s does. %s takes const
-// ACHAR*. Goes to the current session (standin/session.h), or to standard output as UTF-8 when
+// ACHAR*. Goes to the current session's command line, or to standard output as UTF-8 when
 // there is none. Gives the number of code units printed.
 int acutPrintf(const ACHAR* format, ...);
 

@@ -22,8 +22,6 @@ class AcDbHandle {
     explicit AcDbHandle(Adesk::UInt64 value) : value_(value) {}
     bool isNull() const { return value_ == 0; }
     Adesk::UInt64 value() const { return value_; }
-    // Upper-case hexadecimal without leading zeros, "0" for the null handle.
-    std::u16string text() const;
     friend bool operator==(AcDbHandle, AcDbHandle) = default;
     friend auto operator<=>(AcDbHandle, AcDbHandle) = default;
 
@@ -44,11 +42,9 @@ class AcDbObjectId {
 
     static const AcDbObjectId kNull;
 
-    // Stand-in internals: ids are made by AcDbDatabase.
-    explicit AcDbObjectId(AcDbStub* stub) : stub_(stub) {}
-    AcDbStub* stub() const { return stub_; }
-
   private:
+    friend struct StandinAccess;
+    explicit AcDbObjectId(AcDbStub* stub) : stub_(stub) {}
     AcDbStub* stub_ = nullptr;
 };
 
@@ -64,46 +60,32 @@ class AcDbObject : public AcRxObject {
     Acad::ErrorStatus close();
     Acad::ErrorStatus erase();
 
-    // Stand-in internals, set by AcDbDatabase.
-    void standinSetObjectId(AcDbObjectId id) { id_ = id; }
-
   protected:
     AcDbObject() = default;
     AcDbObject(const AcDbObject& other);  // copies content, never the id
 
   private:
+    friend struct StandinAccess;
     AcDbObjectId id_;
 };
 
-// A drawing entity. Entity types that the stand-in does not model are kept as plain
-// AcDbEntity objects carrying their DXF type name.
+// A drawing entity.
 class AcDbEntity : public AcDbObject {
   public:
     ACRX_DECLARE_MEMBERS(AcDbEntity);
-    explicit AcDbEntity(std::u16string dxfName = u"");
-    // A copy of the same class, outside any drawing, owned by the caller. Null when the
-    // stand-in is told to fail clones (standin::Faults).
+    // A copy of the same class, outside any drawing, owned by the caller; null when the host
+    // cannot make one.
     AcRxObject* clone() const override;
 
-    const std::u16string& dxfName() const { return *dxfName_; }
-    const std::u16string& layer() const { return *layer_; }
-    void setLayer(std::u16string layer);
     Adesk::UInt16 colorIndex() const { return colorIndex_; }  // 256: by layer
     void setColorIndex(Adesk::UInt16 color) { colorIndex_ = color; }
 
-    // Stand-in: false for entities of paper space or of a block; only model-space entities
-    // can be picked by point or window.
-    bool standinInModelSpace() const { return inModelSpace_; }
-    void standinSetInModelSpace(bool inModelSpace) { inModelSpace_ = inModelSpace; }
-    // Stand-in: the handle of the drawing entity this one was cloned from (directly or through
-    // other clones); null for an entity that is no clone. Lets a file writer copy the source's
-    // stored form.
-    AcDbHandle standinCloneSource() const { return cloneSource_; }
-
   protected:
+    AcDbEntity();
     AcDbEntity(const AcDbEntity& other);
 
   private:
+    friend struct StandinAccess;
     // Type and layer names repeat across a drawing's entities, so each entity points into one
     // process-wide table of names instead of holding copies.
     const std::u16string* dxfName_;
@@ -124,7 +106,6 @@ class AcDbText : public AcDbEntity {
     // A new buffer holding the text, to be freed with acutDelBuffer.
     ACHAR* textString() const;
     Acad::ErrorStatus setTextString(const ACHAR* text);
-    const std::u16string& standinText() const { return text_; }
 
     AcGePoint3d position() const { return position_; }
     Acad::ErrorStatus setPosition(const AcGePoint3d& point);
@@ -143,13 +124,12 @@ class AcDbText : public AcDbEntity {
     Acad::ErrorStatus setRotation(double radians);
     double widthFactor() const { return widthFactor_; }
     Acad::ErrorStatus setWidthFactor(double factor);
-    const std::u16string& styleName() const { return style_; }
-    void setStyleName(std::u16string style) { style_ = std::move(style); }
 
   protected:
     AcDbText(const AcDbText& other) = default;
 
   private:
+    friend struct StandinAccess;
     std::u16string text_;
     AcGePoint3d position_;
     AcGePoint3d alignment_;
@@ -185,7 +165,6 @@ class AcDbMText : public AcDbEntity {
     // acutDelBuffer.
     ACHAR* contents() const;
     Acad::ErrorStatus setContents(const ACHAR* contents);
-    const std::u16string& standinContents() const { return contents_; }
 
     AcGePoint3d location() const { return location_; }
     Acad::ErrorStatus setLocation(const AcGePoint3d& point);
@@ -197,13 +176,12 @@ class AcDbMText : public AcDbEntity {
     Acad::ErrorStatus setAttachment(AttachmentPoint attachment);
     AcGeVector3d direction() const { return direction_; }
     Acad::ErrorStatus setDirection(const AcGeVector3d& direction);
-    const std::u16string& styleName() const { return style_; }
-    void setStyleName(std::u16string style) { style_ = std::move(style); }
 
   protected:
     AcDbMText(const AcDbMText& other) = default;
 
   private:
+    friend struct StandinAccess;
     std::u16string contents_;
     AcGePoint3d location_;
     double height_ = 2.5;

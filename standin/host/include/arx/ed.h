@@ -12,8 +12,7 @@ class AcEdCommand;
 
 constexpr Adesk::Int32 ACRX_CMD_MODAL = 0;
 
-// The host's commands, by group. The stand-in's lookupCommand and invokeCommand are what the
-// host's command line does when the user types a name.
+// The host's commands, by group.
 class AcEdCommandStack : public AcRxObject {
   public:
     ACRX_DECLARE_MEMBERS(AcEdCommandStack);
@@ -28,18 +27,13 @@ class AcEdCommandStack : public AcRxObject {
     // Removes a group and its commands; eKeyNotFound when there is no such group.
     virtual Acad::ErrorStatus removeGroup(const ACHAR* groupName);
 
+  private:
+    friend struct StandinAccess;
     struct Command {
         std::u16string group, globalName, localName;
         Adesk::Int32 flags;
         AcRxFunctionPtr handler;
     };
-    // The command with this global or local name (case-insensitive), or null.
-    const Command* lookupCommand(const ACHAR* name) const;
-    // Runs the command; false when there is none by that name.
-    bool invokeCommand(const ACHAR* name) const;
-    bool hasGroup(const ACHAR* groupName) const;
-
-  private:
     std::vector<Command> commands_;
 };
 
@@ -91,11 +85,8 @@ class AcEdJig : public AcRxObject {
     void setSpecialCursorType(CursorType type);
     void setUserInputControls(UserInputControls controls);
 
-    // Stand-in: what the jig last set, for tests.
-    CursorType standinCursorType() const { return cursor_; }
-    UserInputControls standinInputControls() const { return controls_; }
-
   private:
+    friend struct StandinAccess;
     CursorType cursor_ = kNoSpecialCursor;
     UserInputControls controls_ = UserInputControls(0);
 };

@@ -8,7 +8,7 @@ struct AFX_EXTENSION_MODULE {
     HINSTANCE hModule = nullptr;
 };
 
-// Nonzero on success. The stand-in fails it on request (standin::Faults).
+// Nonzero on success; the stand-in fails it when a test asks it to.
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE module);
 void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
 

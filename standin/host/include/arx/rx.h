@@ -7,7 +7,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,8 @@
 
 class AcRxClass;
 
-// Declares the class-description members of a runtime class; ACRX_DEFINE_MEMBERS in one
-// source file defines them. The description of a class is created on first use.
+// Declares the class-description members of a runtime class; the host defines them for its
+// classes. The description of a class is created on first use.
 #define ACRX_DECLARE_MEMBERS(CLASS)               \
     static AcRxClass* desc();                     \
     static CLASS* cast(const AcRxObject* object); \
@@ -26,18 +25,6 @@ class AcRxClass;
     static AcRxClass* desc();                     \
     static CLASS* cast(const AcRxObject* object); \
     virtual AcRxClass* isA() const
-
-#define ACRX_DEFINE_MEMBERS(CLASS, PARENT)                                                  \
-    AcRxClass* CLASS::desc() {                                                              \
-        static AcRxClass* const cls = AcRxClass::registerClass(u## #CLASS, PARENT::desc()); \
-        return cls;                                                                         \
-    }                                                                                       \
-    CLASS* CLASS::cast(const AcRxObject* object) {                                          \
-        return object != nullptr && object->isKindOf(CLASS::desc())                         \
-                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                  \
-                   : nullptr;                                                               \
-    }                                                                                       \
-    AcRxClass* CLASS::isA() const { return CLASS::desc(); }
 
 namespace AcRx {
 // Messages that the host sends to a module's acrxEntryPoint.
@@ -93,17 +80,14 @@ class AcRxClass : public AcRxObject {
     // True when this class is cls or derives from it.
     bool isDerivedFrom(const AcRxClass* cls) const;
 
-    // Creates the description and enters it in the class dictionary under its name.
-    static AcRxClass* registerClass(const ACHAR* name, AcRxClass* parent);
-
   private:
+    friend struct StandinAccess;
     AcRxClass(std::u16string name, AcRxClass* parent);
     std::u16string name_;
     AcRxClass* parent_;
 };
 
-// A dictionary of objects by text key. It does not own what it holds unless it was given
-// ownership with atPut(key, std::unique_ptr).
+// A dictionary of objects by text key. It does not own what it holds.
 class AcRxDictionary : public AcRxObject {
   public:
     ACRX_DECLARE_MEMBERS(AcRxDictionary);
@@ -112,15 +96,12 @@ class AcRxDictionary : public AcRxObject {
     AcRxObject* at(const ACHAR* key) const;
     // Enters object under key, replacing what was there; returns the previous object.
     AcRxObject* atPut(const ACHAR* key, AcRxObject* object);
-    void atPut(const ACHAR* key, std::unique_ptr<AcRxObject> object);
-    // Removes the entry; returns the object it held, or null. An object that the dictionary
-    // owns stays owned by it.
+    // Removes the entry; returns the object it held, or null.
     AcRxObject* remove(const ACHAR* key);
     std::size_t numEntries() const { return entries_.size(); }
 
   private:
     std::map<std::u16string, AcRxObject*> entries_;
-    std::vector<std::unique_ptr<AcRxObject>> owned_;
 };
 
 // Keys of the system registry.
@@ -132,32 +113,22 @@ class AcRxDictionary : public AcRxObject {
 // linker under "DynamicLinker" and the class dictionary under "ClassDictionary".
 AcRxDictionary* acrxSysRegistry();
 
-// The host's module loader. The stand-in records every request, with its packet, so that
-// tests can see what a module asked for.
+// The host's module loader.
 class AcRxDynamicLinker : public AcRxObject {
   public:
     ACRX_DECLARE_MEMBERS(AcRxDynamicLinker);
     virtual bool unlockApplication(void* appId) const;
     virtual bool registerAppMDIAware(void* appId) const;
 
+  private:
+    friend struct StandinAccess;
     struct Request {
         enum class Kind { Unlock, MdiAware };
         Kind kind;
         void* appId;
     };
-    const std::vector<Request>& requests() const { return requests_; }
-    void clearRequests() { requests_.clear(); }
-
-  private:
     mutable std::vector<Request> requests_;
 };
-
-// The stand-in's own view of the registry: restores the standard entries (command stack,
-// dynamic linker, class dictionary), so that a test that removed or replaced one leaves the
-// process as it found it.
-namespace standin {
-void resetSysRegistry();
-}  // namespace standin
 
 // Exported by every module.
 extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId);

@@ -1,0 +1,137 @@
+// What the stand-in's own code and tests see of the host's objects beyond the host's
+// declarations: an entity's DXF type, layer, text style, place in the drawing and clone
+// source; the commands on a command stack; the dynamic linker's requests; what a jig asked
+// for; and the standard registry entries. The host's headers (arx/) declare only what a module
+// may use; everything here reaches the objects' private parts through StandinAccess, their
+// one friend, so that a module that used any of it would not build against the real host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/arx.h"
+
+// The one friend of the host's classes. The stand-in's sources and this header's functions
+// go through it; nothing else should.
+struct StandinAccess {
+    using Command = AcEdCommandStack::Command;
+    using LinkerRequest = AcRxDynamicLinker::Request;
+
+    static AcDbObjectId makeId(AcDbStub* stub) { return AcDbObjectId(stub); }
+    static AcDbStub* stubOf(AcDbObjectId id) { return id.stub_; }
+    static void setObjectId(AcDbObject& object, AcDbObjectId id) { object.id_ = id; }
+
+    static AcRxClass* registerClass(const ACHAR* name, AcRxClass* parent);
+    static std::unique_ptr<AcDbEntity> makeEntity(std::u16string dxfName);
+    static void setDxfName(AcDbEntity& entity, std::u16string dxfName);
+    static const std::u16string& dxfName(const AcDbEntity& entity) { return *entity.dxfName_; }
+    static const std::u16string& layer(const AcDbEntity& entity) { return *entity.layer_; }
+    static void setLayer(AcDbEntity& entity, std::u16string layer);
+    static bool inModelSpace(const AcDbEntity& entity) { return entity.inModelSpace_; }
+    static void setInModelSpace(AcDbEntity& entity, bool inModelSpace) {
+        entity.inModelSpace_ = inModelSpace;
+    }
+    static AcDbHandle cloneSource(const AcDbEntity& entity) { return entity.cloneSource_; }
+    static const std::u16string& text(const AcDbText& text) { return text.text_; }
+    static const std::u16string& contents(const AcDbMText& mtext) { return mtext.contents_; }
+    static const std::u16string& styleName(const AcDbText& text) { return text.style_; }
+    static const std::u16string& styleName(const AcDbMText& mtext) { return mtext.style_; }
+    static void setStyleName(AcDbText& text, std::u16string style) {
+        text.style_ = std::move(style);
+    }
+    static void setStyleName(AcDbMText& mtext, std::u16string style) {
+        mtext.style_ = std::move(style);
+    }
+
+    static const std::vector<Command>& commands(const AcEdCommandStack& stack) {
+        return stack.commands_;
+    }
+    static std::vector<Command>& commands(AcEdCommandStack& stack) { return stack.commands_; }
+    static std::vector<LinkerRequest>& requests(const AcRxDynamicLinker& linker) {
+        return linker.requests_;
+    }
+
+    static AcEdJig::CursorType cursorType(const AcEdJig& jig) { return jig.cursor_; }
+    static AcEdJig::UserInputControls inputControls(const AcEdJig& jig) { return jig.controls_; }
+};
+
+// Defines the class-description members that ACRX_DECLARE_MEMBERS declares; in one source
+// file per class. The description is created on first use and entered in the class
+// dictionary under the class's name.
+#define ACRX_DEFINE_MEMBERS(CLASS, PARENT)                                                      \
+    AcRxClass* CLASS::desc() {                                                                  \
+        static AcRxClass* const cls = StandinAccess::registerClass(u## #CLASS, PARENT::desc()); \
+        return cls;                                                                             \
+    }                                                                                           \
+    CLASS* CLASS::cast(const AcRxObject* object) {                                              \
+        return object != nullptr && object->isKindOf(CLASS::desc())                             \
+                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                      \
+                   : nullptr;                                                                   \
+    }                                                                                           \
+    AcRxClass* CLASS::isA() const { return CLASS::desc(); }
+
+namespace standin {
+
+// Entities. An entity of a type that the stand-in does not model is a plain AcDbEntity that
+// carries its DXF type name; makeEntity makes one, outside any drawing.
+std::unique_ptr<AcDbEntity> makeEntity(std::u16string dxfName);
+inline const std::u16string& dxfName(const AcDbEntity& e) { return StandinAccess::dxfName(e); }
+inline const std::u16string& layer(const AcDbEntity& e) { return StandinAccess::layer(e); }
+inline void setLayer(AcDbEntity& e, std::u16string layer) {
+    StandinAccess::setLayer(e, std::move(layer));
+}
+// False for entities of paper space or of a block; only model-space entities can be picked
+// by point or window.
+inline bool inModelSpace(const AcDbEntity& e) { return StandinAccess::inModelSpace(e); }
+inline void setInModelSpace(AcDbEntity& e, bool inModelSpace) {
+    StandinAccess::setInModelSpace(e, inModelSpace);
+}
+// The handle of the drawing entity this one was cloned from (directly or through other
+// clones); null for an entity that is no clone. Lets a file writer copy the source's stored
+// form.
+inline AcDbHandle cloneSource(const AcDbEntity& e) { return StandinAccess::cloneSource(e); }
+// A label's text as stored, without a buffer to free.
+inline const std::u16string& text(const AcDbText& t) { return StandinAccess::text(t); }
+inline const std::u16string& contents(const AcDbMText& m) { return StandinAccess::contents(m); }
+inline const std::u16string& styleName(const AcDbText& t) { return StandinAccess::styleName(t); }
+inline const std::u16string& styleName(const AcDbMText& m) { return StandinAccess::styleName(m); }
+inline void setStyleName(AcDbText& t, std::u16string s) {
+    StandinAccess::setStyleName(t, std::move(s));
+}
+inline void setStyleName(AcDbMText& m, std::u16string s) {
+    StandinAccess::setStyleName(m, std::move(s));
+}
+
+// Commands, as the host's command line finds them when the user types a name.
+using Command = StandinAccess::Command;
+// The command with this global or local name (ASCII case-insensitive), or null.
+const Command* lookupCommand(const AcEdCommandStack& stack, const ACHAR* name);
+// Runs the command; false when there is none by that name.
+bool invokeCommand(const AcEdCommandStack& stack, const ACHAR* name);
+bool hasGroup(const AcEdCommandStack& stack, const ACHAR* groupName);
+// Every command, in the order they were added.
+inline const std::vector<Command>& commands(const AcEdCommandStack& stack) {
+    return StandinAccess::commands(stack);
+}
+
+// What modules asked the dynamic linker for, in order, with their packets.
+using LinkerRequest = StandinAccess::LinkerRequest;
+inline const std::vector<LinkerRequest>& requests(const AcRxDynamicLinker& linker) {
+    return StandinAccess::requests(linker);
+}
+inline void clearRequests(const AcRxDynamicLinker& linker) {
+    StandinAccess::requests(linker).clear();
+}
+
+// What a jig last set up for its point request.
+inline AcEdJig::CursorType cursorType(const AcEdJig& jig) { return StandinAccess::cursorType(jig); }
+inline AcEdJig::UserInputControls inputControls(const AcEdJig& jig) {
+    return StandinAccess::inputControls(jig);
+}
+
+// Restores the registry's standard entries (command stack, dynamic linker, class dictionary),
+// so that a test that removed or replaced one leaves the process as it found it.
+void resetSysRegistry();
+
+}  // namespace standin
