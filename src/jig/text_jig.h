@@ -20,6 +20,9 @@ class GTextJig : public AcEdJig {
   public:
     GTextJig() = default;
     ~GTextJig() override = default;
+    // The jig owns the label until the drag ends: a copy would delete or append it twice.
+    GTextJig(const GTextJig&) = delete;
+    GTextJig& operator=(const GTextJig&) = delete;
 
     // Attaches the label (not null) and records its anchor point, which becomes the drag's
     // current point. A label of another class records nothing.

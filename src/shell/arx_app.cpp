@@ -32,7 +32,7 @@ static_assert(std::size(kHandlers) == kLastMessage + 1);
 
 }  // namespace
 
-AcRx::AppRetCode AcRxDbxApp::handleAppMessage(AcRx::AppMsgCode message, void* appId) {
+AcRx::AppRetCode AcRxDbxApp::handleAppMessage(AcRx::AppMsgCode message, void* appId) noexcept {
     const auto code = static_cast<std::uint32_t>(message);
     if (code > kLastMessage) return AcRx::kRetOK;
     const std::uint32_t slot = code == 0 ? kLastMessage : code - 1;

@@ -38,8 +38,9 @@ class AcRxDbxApp {
 
     // Hands the message to its handler, the packet unchanged, and gives the handler's result.
     // A message read as unsigned above 15 (negative ones included) calls no handler and
-    // gives 0.
-    AcRx::AppRetCode handleAppMessage(AcRx::AppMsgCode message, void* appId);
+    // gives 0. noexcept: it runs on the host's call into acrxEntryPoint, which nothing may
+    // unwind through.
+    AcRx::AppRetCode handleAppMessage(AcRx::AppMsgCode message, void* appId) noexcept;
 
   protected:
     ~AcRxDbxApp() = default;

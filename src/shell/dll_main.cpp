@@ -30,7 +30,7 @@ void detachProcess() {
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) noexcept {
     if (reason == DLL_PROCESS_ATTACH) {
         attachProcess(instance);
     } else if (reason == DLL_PROCESS_DETACH) {

@@ -6,4 +6,5 @@
 
 #include "host/host.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// noexcept: Windows calls it through a plain C entry, and nothing may unwind into the loader.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) noexcept;

@@ -21,10 +21,14 @@ TEST(Database, HandsOutHandlesFromTheSeedAndRefusesAUsedOne) {
     EXPECT_EQ(next.handle(), AcDbHandle(0x2B));
     EXPECT_EQ(host.database.idOf(AcDbHandle(0x2A)), given);
     EXPECT_TRUE(host.database.idOf(AcDbHandle(0x99)).isNull());
-    EXPECT_TRUE(host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(0x2A)).isNull());
+    std::unique_ptr<AcDbEntity> clash = std::make_unique<AcDbText>();
+    EXPECT_TRUE(host.database.addEntity(std::move(clash), AcDbHandle(0x2A)).isNull());
+    ASSERT_NE(clash, nullptr) << "a refused entity stays with the caller";
+    EXPECT_FALSE(host.database.addEntity(std::move(clash)).isNull());
+    EXPECT_EQ(clash, nullptr);
 
     host.database.setHandseed(AcDbHandle(5));
-    EXPECT_EQ(host.database.handseed(), AcDbHandle(0x2C))
+    EXPECT_EQ(host.database.handseed(), AcDbHandle(0x2D))
         << "the seed never falls below a used handle";
     EXPECT_EQ(standin::handleText(0), "0");
 }

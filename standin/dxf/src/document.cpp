@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "standin/unique_fd.h"
+
 namespace dxf {
 namespace {
 
@@ -169,12 +171,11 @@ std::string Document::readFile(const std::filesystem::path& path, Document& out,
                                const RecordVisitor& visit) {
     out = Document();
     const std::string name = path.string();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return name + ": cannot open the file: " + std::strerror(errno);
+    const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return name + ": cannot open the file: " + std::strerror(errno);
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         const std::string why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is no file";
-        close(fd);
         return name + ": cannot read the file: " + why;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
@@ -190,23 +191,17 @@ std::string Document::readFile(const std::filesystem::path& path, Document& out,
         buffer = static_cast<char*>(std::malloc(size + 1));
     }
     if (buffer == nullptr) {
-        close(fd);
         return name + ": cannot read the file: it does not fit in memory";
     }
     std::shared_ptr<const void> owner(buffer, std::free);
     std::size_t filled = 0;
     while (filled < size) {
-        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        const ssize_t got = ::read(fd.get(), buffer + filled, size - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const std::string message = name + ": cannot read the file: " + std::strerror(errno);
-            close(fd);
-            return message;
-        }
+        if (got < 0) return name + ": cannot read the file: " + std::strerror(errno);
         if (got == 0) break;  // the file shrank while being read: take what is there
         filled += static_cast<std::size_t>(got);
     }
-    close(fd);
     return readOwned(std::move(owner), std::string_view(buffer, filled), name, out, visit);
 }
 

@@ -312,8 +312,6 @@ class DrawingReader {
             d_.warnings_.push_back(doc.name() + ":" + std::to_string(groups[0].line) + ": handle " +
                                    handleText(e.handle) +
                                    " is used twice; this entity gets another one in memory");
-            entity = makeEntity(e, d_.codec_, layer);
-            standin::setInModelSpace(*entity, modelSpace);
             d_.database_.addEntity(std::move(entity));
         }
         d_.entityRecords_.push_back(record);

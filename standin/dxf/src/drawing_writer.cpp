@@ -13,6 +13,7 @@
 #include "drawing_builder.h"
 #include "label_record.h"
 #include "standin/inspect.h"
+#include "standin/unique_fd.h"
 
 namespace dxf {
 namespace {
@@ -152,20 +153,20 @@ std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& pat
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
+    standin::UniqueFd fd(mkstemp(temporary.data()));
     const auto failure = [&](const char* what) {
         std::string message = path.string() + ": not saved: " + what + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            close(fd);
+        if (fd) {
+            fd.close();
             unlink(temporary.c_str());
         }
         return message;
     };
-    if (fd < 0) return failure("cannot create a temporary file beside it");
+    if (!fd) return failure("cannot create a temporary file beside it");
 
     for (std::string_view piece : out.pieces) {
         while (!piece.empty()) {
-            const ssize_t written = ::write(fd, piece.data(), piece.size());
+            const ssize_t written = ::write(fd.get(), piece.data(), piece.size());
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) return failure("cannot write the temporary file");
             piece.remove_prefix(static_cast<std::size_t>(written));
@@ -180,9 +181,9 @@ std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& pat
         umask(mask);
         mode = 0666 & ~mask;
     }
-    if (fchmod(fd, mode) != 0) return failure("cannot set the temporary file's permissions");
-    if (fsync(fd) != 0) return failure("cannot write the temporary file");
-    if (close(fd) != 0) {
+    if (fchmod(fd.get(), mode) != 0) return failure("cannot set the temporary file's permissions");
+    if (fsync(fd.get()) != 0) return failure("cannot write the temporary file");
+    if (fd.close() != 0) {
         unlink(temporary.c_str());
         return path.string() +
                ": not saved: cannot write the temporary file: " + std::strerror(errno);

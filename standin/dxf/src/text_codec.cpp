@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "standin/utf.h"
 
@@ -13,12 +14,6 @@ using standin::appendUtf16;
 using standin::appendUtf8;
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-std::shared_ptr<void> openIconv(const std::string& to, const std::string& from) {
-    iconv_t handle = iconv_open(to.c_str(), from.c_str());
-    if (handle == reinterpret_cast<iconv_t>(-1)) return nullptr;
-    return std::shared_ptr<void>(handle, [](void* h) { iconv_close(static_cast<iconv_t>(h)); });
-}
 
 // "ANSI_936" -> "CP936"; other names are given to iconv as they are.
 std::string charsetOf(std::string_view codePage) {
@@ -105,6 +100,26 @@ bool convertUnits(void* handle, std::u16string_view units, std::string& out) {
 
 }  // namespace
 
+TextCodec::Conversion::Conversion(const std::string& to, const std::string& from) {
+    iconv_t handle = iconv_open(to.c_str(), from.c_str());
+    if (handle != reinterpret_cast<iconv_t>(-1)) handle_ = handle;
+}
+
+TextCodec::Conversion::~Conversion() {
+    if (handle_ != nullptr) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+TextCodec::Conversion::Conversion(Conversion&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+TextCodec::Conversion& TextCodec::Conversion::operator=(Conversion&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != nullptr) iconv_close(static_cast<iconv_t>(handle_));
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
 TextCodec::TextCodec() = default;
 
 TextCodec TextCodec::forDrawing(std::string_view version, std::string_view codePage,
@@ -112,14 +127,14 @@ TextCodec TextCodec::forDrawing(std::string_view version, std::string_view codeP
     TextCodec codec;
     if (version >= "AC1021") return codec;
     std::string charset = charsetOf(codePage.empty() ? "ANSI_1252" : codePage);
-    codec.toUtf16_ = openIconv("UTF-16LE", charset);
-    codec.fromUtf16_ = openIconv(charset, "UTF-16LE");
+    codec.toUtf16_ = Conversion("UTF-16LE", charset);
+    codec.fromUtf16_ = Conversion(charset, "UTF-16LE");
     if (!codec.toUtf16_ || !codec.fromUtf16_) {
         warning = "code page " + std::string(codePage) +
                   " cannot be converted here; its texts are read as ANSI_1252";
         charset = "CP1252";
-        codec.toUtf16_ = openIconv("UTF-16LE", charset);
-        codec.fromUtf16_ = openIconv(charset, "UTF-16LE");
+        codec.toUtf16_ = Conversion("UTF-16LE", charset);
+        codec.fromUtf16_ = Conversion(charset, "UTF-16LE");
     }
     codec.charset_ = charset;
     return codec;

@@ -1,6 +1,7 @@
 #include "standin/database.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "db_stub.h"
 #include "standin/inspect.h"
@@ -9,13 +10,10 @@ AcDbDatabase::AcDbDatabase() = default;
 
 AcDbDatabase::~AcDbDatabase() = default;
 
-AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHandle handle) {
+AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle) {
     if (entity == nullptr) return {};
-    if (!entity->objectId().isNull()) {
-        // Owned by its drawing: destroying it here would free it twice.
-        (void)entity.release();
-        return {};
-    }
+    // An entity in a drawing is owned there; no caller can hold it in a unique_ptr.
+    assert(entity->objectId().isNull());
     if (handle.isNull()) {
         handle = handseed_;
     } else if (byHandle_.count(handle.value()) != 0) {

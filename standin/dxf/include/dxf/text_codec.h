@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +42,29 @@ class TextCodec {
                        std::vector<std::size_t>* cuts = nullptr) const;
 
   private:
+    // One iconv conversion, closed with its owner. Move-only: a conversion keeps state between
+    // calls, so two codecs must not share one, nor close it twice.
+    class Conversion {
+      public:
+        Conversion() = default;
+        Conversion(const std::string& to, const std::string& from);
+        ~Conversion();
+        Conversion(Conversion&& other) noexcept;
+        Conversion& operator=(Conversion&& other) noexcept;
+        Conversion(const Conversion&) = delete;
+        Conversion& operator=(const Conversion&) = delete;
+
+        // The iconv handle; null when the conversion could not be opened.
+        void* get() const { return handle_; }
+        explicit operator bool() const { return handle_ != nullptr; }
+
+      private:
+        void* handle_ = nullptr;
+    };
+
     std::string charset_;
-    std::shared_ptr<void> toUtf16_;    // iconv handle, code page to UTF-16LE
-    std::shared_ptr<void> fromUtf16_;  // iconv handle, UTF-16LE to code page
+    Conversion toUtf16_;    // code page to UTF-16LE
+    Conversion fromUtf16_;  // UTF-16LE to code page
 };
 
 // Cuts encoded bytes into chunks of at most maxBytes, only at the given cut offsets (as

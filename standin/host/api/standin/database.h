@@ -18,12 +18,11 @@ class AcDbDatabase {
     AcDbDatabase(const AcDbDatabase&) = delete;
     AcDbDatabase& operator=(const AcDbDatabase&) = delete;
 
-    // Adds an entity that is in no drawing yet. With a null handle it gets the next handle
-    // from the seed; a given handle must be unused, and raises the seed past it. Model space
-    // unless the entity says otherwise. The null id when the handle is already used, or the
-    // entity is null or already in a drawing; the entity is then destroyed (a null or
-    // already-owned one is left alone).
-    AcDbObjectId addEntity(std::unique_ptr<AcDbEntity> entity, AcDbHandle handle = {});
+    // Adds an entity that is in no drawing yet (asserted) and takes it over. With a null
+    // handle it gets the next handle from the seed; a given handle must be unused, and raises
+    // the seed past it. Model space unless the entity says otherwise. The null id when the
+    // entity is null or the handle is already used; the caller then keeps its entity.
+    AcDbObjectId addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle = {});
     // Adds an entity that the caller allocated with new and no longer owns (as the jig's
     // append() does); it goes to model space with a new handle. The null id, and nothing
     // taken over, for a null entity or one that is already in a drawing.
