@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mtext/mtext_parser.h"
+#include "standin/utf.h"
 
 namespace tvr::test {
 
@@ -24,20 +25,8 @@ std::string printable(std::u16string_view text) {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(c));
             out += buffer;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            standin::appendUtf8(out, c);
         }
     }
     return out;

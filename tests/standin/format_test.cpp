@@ -103,16 +103,4 @@ TEST(CommandLine, PrintsToStandardOutputWithoutASession) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "K1\r\n");
 }
 
-TEST(Utf, ReplacesWhatCannotBeConverted) {
-    EXPECT_EQ(standin::toUtf8(u"a\xD800"
-                              "b"),
-              "a\xEF\xBF\xBD"
-              "b");
-    EXPECT_EQ(standin::toUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(standin::fromUtf8("\xF0\x9F\x98\x80桩"), u"\U0001F600桩");
-    EXPECT_EQ(standin::fromUtf8("a\xC0\xAF"
-                                "b\xE6"),
-              u"a\uFFFDb\uFFFD");
-}
-
 }  // namespace

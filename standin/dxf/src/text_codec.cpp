@@ -10,7 +10,6 @@
 namespace dxf {
 namespace {
 
-using standin::appendUtf16;
 using standin::appendUtf8;
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -144,7 +143,7 @@ std::u16string TextCodec::decode(std::string_view bytes, bool mtext) const {
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return decodeEscapes(std::u16string(bytes.begin(), bytes.end()), mtext);
-    if (isUtf8()) return decodeEscapes(utf16FromUtf8(bytes), mtext);
+    if (isUtf8()) return decodeEscapes(standin::fromUtf8(bytes), mtext);
 
     std::u16string text;
     iconv_t cd = static_cast<iconv_t>(toUtf16_.get());
@@ -218,53 +217,6 @@ std::vector<std::string_view> splitChunks(std::string_view bytes,
     }
     if (start < bytes.size() || chunks.empty()) chunks.push_back(bytes.substr(start));
     return chunks;
-}
-
-std::u16string utf16FromUtf8(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        char32_t c = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
-        bool valid = length > 0 && lead < 0xF5 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t smallest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
-        valid = valid && c >= smallest && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (!valid) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        appendUtf16(out, c);
-        i += length;
-    }
-    return out;
-}
-
-std::string utf8FromUtf16(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
-            c = 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (isHigh(text[i]) || isLow(text[i])) {
-            c = kReplacement;
-        }
-        appendUtf8(out, c);
-    }
-    return out;
 }
 
 }  // namespace dxf

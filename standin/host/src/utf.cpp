@@ -60,34 +60,52 @@ std::u16string fromUtf8(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80           ? 0
-                    : (byte >> 5) == 0x6  ? 1
-                    : (byte >> 4) == 0xE  ? 2
-                    : (byte >> 3) == 0x1E ? 3
-                                          : -1;
-        if (extra < 0) {
-            appendUtf16(out, kReplacement);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
             ++i;
             continue;
         }
-        char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
-        std::size_t j = 1;
-        for (; j <= std::size_t(extra); ++j) {
-            if (i + j >= text.size()) break;
-            auto next = static_cast<unsigned char>(text[i + j]);
-            if ((next & 0xC0) != 0x80) break;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (j != std::size_t(extra) + 1 || c < kMinimum[extra] || c > 0x10FFFF ||
-            (c >= 0xD800 && c <= 0xDFFF)) {
-            appendUtf16(out, kReplacement);
-            i += j;
+        // The range of the byte after the lead is narrower for a few leads: that is what rules
+        // out overlong forms, surrogates and code points past U+10FFFF byte by byte.
+        std::size_t needed = 0;
+        char32_t c = 0;
+        unsigned char lower = 0x80;
+        unsigned char upper = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            c = lead & 0x0F;
+            if (lead == 0xE0) lower = 0xA0;
+            if (lead == 0xED) upper = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            c = lead & 0x07;
+            if (lead == 0xF0) lower = 0x90;
+            if (lead == 0xF4) upper = 0x8F;
+        } else {
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
             continue;
         }
-        appendUtf16(out, c);
-        i += j;
+        std::size_t next = i + 1;
+        bool complete = true;
+        for (std::size_t k = 0; k < needed; ++k, ++next) {
+            const auto byte = next < text.size() ? static_cast<unsigned char>(text[next]) : 0;
+            if (next >= text.size() || byte < lower || byte > upper) {
+                complete = false;
+                break;
+            }
+            c = (c << 6) | (byte & 0x3F);
+            lower = 0x80;
+            upper = 0xBF;
+        }
+        // A sequence that breaks off becomes one U+FFFD for the bytes read so far; the byte
+        // that broke it starts afresh.
+        appendUtf16(out, complete ? c : kReplacement);
+        i = next;
     }
     return out;
 }

@@ -74,8 +74,4 @@ std::vector<std::string_view> splitChunks(std::string_view bytes,
                                           const std::vector<std::size_t>& cuts,
                                           std::size_t maxBytes);
 
-// UTF-8 and UTF-16 for the stand-in's own use. Malformed input becomes U+FFFD.
-std::u16string utf16FromUtf8(std::string_view text);
-std::string utf8FromUtf16(std::u16string_view text);
-
 }  // namespace dxf
