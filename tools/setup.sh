@@ -7,7 +7,13 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf binutils
+  # tvrhost --serve: its web server, and the page's fonts
+  pkg-config libcpp-httplib-dev nlohmann-json3-dev fonts-dejavu-core fonts-droid-fallback
+  # the page's bundler and its browser test
+  nodejs chromium
 )
+# npm comes with Debian's nodejs as a package of its own, and inside other builds of node.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,3 +28,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 echo "setup: all build and test packages are present"
+
+# The page's npm packages, exactly as package-lock.json pins them.
+npm ci --prefix "$(dirname "$0")/../standin/tvrhost/web" --no-audit --no-fund --loglevel=error
+echo "setup: the page's npm packages are installed"

@@ -1,6 +1,8 @@
 // tvrhost: opens a DXF drawing, loads Tovrandi.arx and runs commands typed at the "Command: "
-// prompt, from a terminal or from a script. See options.cpp for the usage and
-// host_commands.h for the rules for saving.
+// prompt, from a terminal, from a script, or from a web page (--serve). See options.cpp for the
+// usage and host_commands.h for the rules for saving.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +11,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arx/ed.h"
@@ -18,10 +22,13 @@
 #include "host_commands.h"
 #include "line_reader.h"
 #include "options.h"
+#include "page_channel.h"
+#include "page_view.h"
 #include "standin/inspect.h"
 #include "standin/module_loader.h"
 #include "standin/session.h"
 #include "standin/utf.h"
+#include "web_server.h"
 
 namespace {
 
@@ -45,6 +52,48 @@ std::string defaultModulePath() {
     if (ec) return "./Tovrandi.arx";
     return (self.parent_path() / "Tovrandi.arx").string();
 }
+
+// The page in the folder of the running executable.
+std::filesystem::path defaultPageRoot() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("web") : self.parent_path() / "web";
+}
+
+// While the page drives the host, a thread takes the signals: Ctrl-C (SIGINT) is the terminal's
+// Ctrl-C, cancelling the running command or, at "Command: ", quitting as quit does; SIGTERM ends
+// the input. The signals are blocked in every other thread, so they arrive here only.
+class PageSignals {
+  public:
+    explicit PageSignals(tvrhost::PageChannel& channel) {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGUSR1);  // ends the watch
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        thread_ = std::thread([this, &channel] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&set_, &signal) != 0 || signal == SIGUSR1) return;
+                if (signal == SIGINT) {
+                    channel.interrupt();
+                } else {
+                    channel.close();
+                }
+            }
+        });
+    }
+    ~PageSignals() {
+        pthread_kill(thread_.native_handle(), SIGUSR1);
+        thread_.join();
+    }
+    PageSignals(const PageSignals&) = delete;
+    PageSignals& operator=(const PageSignals&) = delete;
+
+  private:
+    sigset_t set_;
+    std::thread thread_;
+};
 
 AcEdCommandStack* commandStack() {
     return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
@@ -110,6 +159,15 @@ int main(int argc, char** argv) {
     std::istream* in = &std::cin;
     std::string inputName = "<stdin>";
     bool interactive = options.script.empty() && isatty(STDIN_FILENO) == 1;
+    tvrhost::PageChannel channel;
+    std::optional<PageSignals> signals;
+    if (options.serve) {
+        // Before any other thread starts, so that every thread inherits the blocked signals.
+        signals.emplace(channel);
+        in = &channel.lines();
+        inputName = "<page>";
+        interactive = true;
+    }
     if (!options.script.empty() && options.script != "-") {
         scriptFile.open(options.script, std::ios::binary);
         if (!scriptFile) {
@@ -137,12 +195,15 @@ int main(int argc, char** argv) {
     tvrhost::LineReader reader(
         *in, inputName, interactive,
         [&session](const std::string& text) { session->printUtf8(text); },
-        [&session](const std::string& text) {
-            session->echoTo(nullptr);
+        [&session, &options](const std::string& text) {
+            // A line typed at the terminal is on the screen already; one from the page is not.
+            if (!options.serve) session->echoTo(nullptr);
             session->printUtf8(text);
             session->echoTo(&std::cout);
         });
-    tvrhost::ConsoleInput input(reader);
+    tvrhost::ConsoleInput console(reader);
+    tvrhost::PageInput page(channel, console);
+    standin::UserInput& input = options.serve ? static_cast<standin::UserInput&>(page) : console;
     standin::Session current(database, input);
     current.echoTo(&std::cout);
     session = &current;
@@ -154,6 +215,21 @@ int main(int argc, char** argv) {
                        .outputPath = options.output,
                        .overwrite = options.overwrite,
                        .saved = tvrhost::stateOf(database)};
+    std::unique_ptr<tvrhost::WebServer> server;
+    if (options.serve) {
+        channel.setPublisher(
+            tvrhost::pagePublisher(drawing, current, [&host] { return host.modified(); }));
+        std::string error;
+        server = tvrhost::WebServer::start(
+            {.port = options.port,
+             .root = defaultPageRoot(),
+             .drawingName = std::filesystem::path(options.drawing).filename().string()},
+            channel, error);
+        if (!server) return failure(error);
+        std::cout << "tvrhost: the drawing is at " << server->url()
+                  << "\n  (open it in a browser on this machine; Ctrl-C here stops)\n"
+                  << std::flush;
+    }
     while (!host.quitRequested && !reader.failed()) {
         // Messages of a command end without a line feed; the prompt starts a line of its own.
         const std::string& transcript = current.transcript();
@@ -162,6 +238,8 @@ int main(int argc, char** argv) {
         if (!line) break;
         runCommandLine(host, *line);
     }
+    channel.close();
+    if (server) server->stop();
     if (reader.failed()) {
         if (host.modified()) current.printUtf8("Script stopped; the changes were not saved.\n");
         std::cerr << "tvrhost: the script stopped at its first bad line, " << reader.where()

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace tvrhost {
@@ -16,6 +17,10 @@ const char kUsage[] =
     "                        with unsaved changes is saved to it\n"
     "  --overwrite           allow writing over DRAWING.dxf (without -o, `save` writes it)\n"
     "  --script FILE         read commands and answers from FILE (- for standard input)\n"
+    "  --serve               show the drawing in a web page on this machine and take the\n"
+    "                        commands and answers from it; prints the page's address\n"
+    "  --port N              the port --serve listens on, on 127.0.0.1 only (default 0:\n"
+    "                        a free one)\n"
     "  --module PATH         load this module instead of the Tovrandi.arx beside tvrhost\n"
     "  -h, --help            show this text\n"
     "\n"
@@ -58,6 +63,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     Options& o = parsed.options;
     std::vector<std::string> drawings;
     bool optionsEnded = false;
+    bool portGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
@@ -75,12 +81,32 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!takeValue(args, i, "--script", o.script, parsed.error)) return parsed;
         } else if (isOption(arg, "--module")) {
             if (!takeValue(args, i, "--module", o.module, parsed.error)) return parsed;
+        } else if (arg == "--serve") {
+            o.serve = true;
+        } else if (isOption(arg, "--port")) {
+            std::string value;
+            if (!takeValue(args, i, "--port", value, parsed.error)) return parsed;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), o.port);
+            if (ec != std::errc() || end != value.data() + value.size() || o.port < 0 ||
+                o.port > 65535) {
+                parsed.error = "--port takes a number from 0 to 65535, got " + value;
+                return parsed;
+            }
+            portGiven = true;
         } else {
             parsed.error = "unknown option " + arg;
             return parsed;
         }
     }
     if (o.help) return parsed;
+    if (portGiven && !o.serve) {
+        parsed.error = "--port goes with --serve";
+        return parsed;
+    }
+    if (o.serve && !o.script.empty()) {
+        parsed.error = "--serve and --script do not go together: the page gives the commands";
+        return parsed;
+    }
     if (drawings.empty()) {
         parsed.error = "no drawing given";
     } else if (drawings.size() > 1) {

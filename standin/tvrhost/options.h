@@ -13,6 +13,8 @@ struct Options {
     std::string module;      // --module: empty for the Tovrandi.arx beside the executable
     std::string script;      // --script: a file of commands and answers; "-" for standard input
     bool overwrite = false;  // the input drawing may be written over
+    bool serve = false;      // --serve: a page in the browser gives the commands and answers
+    int port = 0;            // --port: where --serve listens; 0 picks a free port
     bool help = false;       // --help: print the usage and do nothing else
 };
 

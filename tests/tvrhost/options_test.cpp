@@ -16,7 +16,8 @@ std::string describe(const std::vector<std::string>& args) {
 
 std::string dump(const Options& o) {
     return "drawing=" + o.drawing + " output=" + o.output + " module=" + o.module +
-           " script=" + o.script + (o.overwrite ? " overwrite" : "");
+           " script=" + o.script + (o.overwrite ? " overwrite" : "") +
+           (o.serve ? " serve port=" + std::to_string(o.port) : "");
 }
 
 TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
@@ -33,6 +34,11 @@ TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
         {{"--script", "-", "--overwrite", "plan.dxf"},
          "drawing=plan.dxf output= module= script=- overwrite"},
         {{"--", "-odd.dxf"}, "drawing=-odd.dxf output= module= script="},
+        {{"--serve", "plan.dxf"}, "drawing=plan.dxf output= module= script= serve port=0"},
+        {{"--serve", "--port", "8080", "-o", "o.dxf", "plan.dxf"},
+         "drawing=plan.dxf output=o.dxf module= script= serve port=8080"},
+        {{"plan.dxf", "--port=65535", "--serve"},
+         "drawing=plan.dxf output= module= script= serve port=65535"},
     };
     for (const Row& row : rows) {
         ParsedOptions parsed = parseOptions(row.args);
@@ -54,6 +60,13 @@ TEST(OptionsTest, RefusesBadUsageWithAReason) {
         {{"plan.dxf", "--script"}, "option --script needs a value"},
         {{"--frobnicate", "plan.dxf"}, "unknown option --frobnicate"},
         {{"--overwrite=yes", "plan.dxf"}, "unknown option --overwrite=yes"},
+        {{"--port", "8080", "plan.dxf"}, "--port goes with --serve"},
+        {{"--serve", "--port", "65536", "plan.dxf"},
+         "--port takes a number from 0 to 65535, got 65536"},
+        {{"--serve", "--port=-1", "plan.dxf"}, "--port takes a number from 0 to 65535, got -1"},
+        {{"--serve", "--port", "80x", "plan.dxf"}, "--port takes a number from 0 to 65535, got 80x"},
+        {{"--serve", "--script", "s.tvr", "plan.dxf"},
+         "--serve and --script do not go together: the page gives the commands"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(parseOptions(row.args).error, row.error) << describe(row.args);

@@ -58,10 +58,11 @@ AcEdJig::DragStatus AcEdJig::drag() {
         }
         if (status == kNormal) update();
         if (event.kind == Kind::Move && (status == kNormal || status == kNoChange)) {
-            entity();
+            session->setDragged(entity());
             continue;
         }
         if (status == kNormal) entity();
+        session->setDragged(nullptr);
         return status;
     }
 }

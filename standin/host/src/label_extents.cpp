@@ -1,4 +1,4 @@
-#include "label_extents.h"
+#include "standin/label_extents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include "arx/ads.h"
 #include "db_stub.h"
-#include "label_extents.h"
+#include "standin/label_extents.h"
 #include "standin/host_resources.h"
 #include "standin/inspect.h"
 #include "standin/session.h"

@@ -49,12 +49,18 @@ class Session {
     void print(const std::u16string& text);
     void printUtf8(const std::string& text);
 
+    // The entity that a drag shows under the cursor, as of the last sample the jig took;
+    // null outside a drag and before its first sample. Owned by the jig.
+    const AcDbEntity* dragged() const { return dragged_; }
+    void setDragged(const AcDbEntity* entity) { dragged_ = entity; }
+
   private:
     AcDbDatabase& database_;
     UserInput& input_;
     Faults faults_;
     std::string transcript_;
     std::ostream* echo_ = nullptr;
+    const AcDbEntity* dragged_ = nullptr;
     Session* previous_;
 };
 

@@ -1,5 +1,5 @@
-// The approximate outline of a TEXT or MTEXT label, for picking by point and by window. It
-// estimates glyph widths from the code units (no fonts are read), and considers height, width
+// The approximate outline of a TEXT or MTEXT label, for picking by point and by window (and for
+// a page that shows the user what a pick would hit). It estimates glyph widths from the code units (no fonts are read), and considers height, width
 // factor, rotation, justification or attachment, and an MTEXT label's width and line breaks.
 #pragma once
 

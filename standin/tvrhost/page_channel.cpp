@@ -1,0 +1,120 @@
+#include "page_channel.h"
+
+#include <utility>
+
+namespace tvrhost {
+
+void PageState::appendOutput(const std::string& text, std::size_t limit) {
+    output += text;
+    if (output.size() > limit) {
+        std::size_t drop = output.size() - limit / 2;
+        // Cut at a character boundary so the rest stays UTF-8.
+        while (drop < output.size() && (static_cast<unsigned char>(output[drop]) & 0xC0) == 0x80) {
+            ++drop;
+        }
+        output.erase(0, drop);
+        outputStart += drop;
+    }
+}
+
+PageChannel::PageChannel() : buffer_(*this), stream_(&buffer_) {}
+
+PageChannel::Sent PageChannel::send(const std::string& line, std::chrono::milliseconds timeout,
+                                    PageState& after) {
+    std::unique_lock lock(mutex_);
+    if (closed_) return Sent::Stopped;
+    if (inFlight_) return Sent::Busy;
+    inFlight_ = true;
+    lines_.push_back(line);
+    changed_.notify_all();
+    std::uint64_t asked = waits_;
+    bool answered = changed_.wait_for(lock, timeout, [&] { return waits_ != asked || closed_; });
+    after = state_;
+    if (closed_) after.asking = Asking::Stopped;
+    if (!answered) return Sent::TimedOut;
+    return Sent::Answered;
+}
+
+PageState PageChannel::state() const {
+    std::lock_guard lock(mutex_);
+    PageState copy = state_;
+    if (closed_) copy.asking = Asking::Stopped;
+    return copy;
+}
+
+void PageChannel::interrupt() {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    lines_.push_back(asking_ == Asking::Command ? "quit" : "escape");
+    changed_.notify_all();
+}
+
+void PageChannel::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+}
+
+void PageChannel::setAsking(Asking asking, const std::string& prompt) {
+    std::lock_guard lock(mutex_);
+    asking_ = asking;
+    prompt_ = prompt;
+}
+
+void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
+    if (!lines_.empty() || closed_) return;
+    // The state is read from the drawing and the session, which only this thread touches; the
+    // publisher runs without the lock so that a slow one does not hold up the server.
+    PageState next;
+    {
+        next = state_;
+        lock.unlock();
+        if (publisher_) publisher_(next);
+        lock.lock();
+    }
+    next.asking = asking_;
+    next.prompt = asking_ == Asking::Pick ? prompt_ : "";
+    state_ = std::move(next);
+    ++waits_;
+    inFlight_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !lines_.empty() || closed_; });
+}
+
+std::optional<std::string> PageChannel::next() {
+    std::unique_lock lock(mutex_);
+    waitForLine(lock);
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
+std::optional<standin::InputEvent> PageChannel::nextMove() {
+    std::unique_lock lock(mutex_);
+    waitForLine(lock);
+    if (lines_.empty()) return std::nullopt;
+    standin::ParsedEvent parsed = standin::parseInputLine(lines_.front());
+    if (!parsed.event || parsed.event->kind != standin::InputEvent::Kind::Move) return std::nullopt;
+    lines_.pop_front();
+    return parsed.event;
+}
+
+PageChannel::Buffer::int_type PageChannel::Buffer::underflow() {
+    std::optional<std::string> line = channel_.next();
+    if (!line) return traits_type::eof();
+    line_ = std::move(*line) + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_.front());
+}
+
+standin::InputEvent PageInput::nextEvent(const std::string& prompt) {
+    channel_.setAsking(prompt.empty() ? Asking::Drag : Asking::Pick, prompt);
+    std::optional<standin::InputEvent> move;
+    if (prompt.empty()) move = channel_.nextMove();
+    standin::InputEvent event = move ? *move : console_.nextEvent(prompt);
+    channel_.setAsking(Asking::Command, "");
+    return event;
+}
+
+}  // namespace tvrhost

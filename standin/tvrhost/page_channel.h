@@ -1,0 +1,121 @@
+// The channel between the page (requests on the web server's threads) and the host's command
+// thread when tvrhost serves a drawing. The page sends the lines a person would type at the
+// terminal; the command thread reads them as its input stream (lines()), so the commands, the
+// answers, their checks and the host's messages are the terminal's own.
+//
+// Each time the command thread is about to wait for the next line, it publishes a PageState
+// (what is asked, the output so far, the label being dragged, the drawing) through the
+// publisher it was given; the request that sent a line returns once the host asks again, with
+// that state. One line is in flight at a time: a second one is refused while the first runs.
+//
+// During a drag, move lines are drag samples: PageInput takes them straight from the channel, so
+// the output shows no line for them, as a CAD program shows none for the mouse moving.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <streambuf>
+#include <string>
+
+#include "console_input.h"
+#include "standin/user_input.h"
+
+namespace tvrhost {
+
+enum class Asking { Command, Pick, Drag, Stopped };
+
+struct PageState {
+    Asking asking = Asking::Command;
+    std::string prompt;       // the module's pick prompt, UTF-8; empty otherwise
+    std::string output;       // the host's output, the last part of it when long
+    std::uint64_t outputStart = 0;  // where output starts in everything printed since start
+    std::string dragged;      // JSON of the label being dragged, empty when none
+    std::uint64_t revision = 0;     // changes whenever the drawing does
+    bool modified = false;          // unsaved changes
+    std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes
+    std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
+
+    std::uint64_t outputEnd() const { return outputStart + output.size(); }
+    // Appends printed text, keeping at most limit bytes.
+    void appendOutput(const std::string& text, std::size_t limit = 1 << 20);
+};
+
+class PageChannel {
+  public:
+    using Publisher = std::function<void(PageState&)>;
+
+    PageChannel();
+    PageChannel(const PageChannel&) = delete;
+    PageChannel& operator=(const PageChannel&) = delete;
+
+    // ----- the web server's side -----
+    enum class Sent { Answered, Busy, Stopped, TimedOut };
+    // Queues one line and waits until the host asks for the next one, then copies its state.
+    Sent send(const std::string& line, std::chrono::milliseconds timeout, PageState& after);
+    PageState state() const;
+    // Ctrl-C: cancels the running command; at "Command: " asks to quit (the terminal's quit).
+    void interrupt();
+    // The end of the input: the host finishes its session.
+    void close();
+
+    // ----- the command thread's side -----
+    std::istream& lines() { return stream_; }
+    // Called on the command thread whenever it is about to wait for a line.
+    void setPublisher(Publisher publisher) { publisher_ = std::move(publisher); }
+    void setAsking(Asking asking, const std::string& prompt);
+    // Waits for the next line; nothing once closed.
+    std::optional<std::string> next();
+    // Waits for the next line and takes it only when it is a drag sample.
+    std::optional<standin::InputEvent> nextMove();
+
+  private:
+    class Buffer : public std::streambuf {
+      public:
+        explicit Buffer(PageChannel& channel) : channel_(channel) {}
+
+      protected:
+        int_type underflow() override;
+
+      private:
+        PageChannel& channel_;
+        std::string line_;
+    };
+
+    // With the lock held: publishes and waits until a line is queued or the channel closed.
+    void waitForLine(std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> lines_;
+    bool closed_ = false;
+    bool inFlight_ = false;  // a sent line has not been answered yet
+    std::uint64_t waits_ = 0;
+    Asking asking_ = Asking::Command;
+    std::string prompt_;
+    PageState state_;
+    Publisher publisher_;
+    Buffer buffer_;
+    std::istream stream_;
+};
+
+// The user's answers while the page drives the host: drag samples from the channel, everything
+// else as the terminal reads it.
+class PageInput : public standin::UserInput {
+  public:
+    PageInput(PageChannel& channel, ConsoleInput& console)
+        : channel_(channel), console_(console) {}
+    standin::InputEvent nextEvent(const std::string& prompt) override;
+
+  private:
+    PageChannel& channel_;
+    ConsoleInput& console_;
+};
+
+}  // namespace tvrhost

@@ -1,0 +1,107 @@
+#include "page_view.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "host_commands.h"
+#include "standin/inspect.h"
+#include "standin/label_extents.h"
+#include "standin/text.h"
+#include "standin/utf.h"
+
+namespace tvrhost {
+
+namespace {
+
+using nlohmann::json;
+
+json point(const AcGePoint3d& p) { return json::array({p.x, p.y}); }
+
+std::string dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The labels a pick by point can hit, in drawing order (the last drawn is on top).
+std::string outlinesJson(const AcDbDatabase& database) {
+    json labels = json::array();
+    for (AcDbObjectId id : database.entityIds()) {
+        const AcDbEntity* entity = database.peek(id);
+        if (entity == nullptr || id.isErased() || !standin::inModelSpace(*entity)) continue;
+        std::optional<standin::LabelOutline> outline = standin::labelOutline(*entity);
+        if (!outline) continue;
+        json corners = json::array();
+        for (const AcGePoint3d& corner : outline->corners) corners.push_back(point(corner));
+        labels.push_back({{"handle", standin::handleText(id.handle().value())},
+                          {"corners", std::move(corners)},
+                          {"margin", outline->margin}});
+    }
+    return dump(labels);
+}
+
+}  // namespace
+
+std::string labelJson(const AcDbEntity& entity) {
+    json label{{"layer", standin::toUtf8(standin::layer(entity))},
+               {"colorIndex", entity.colorIndex()},
+               {"source", standin::handleText(standin::cloneSource(entity).value())}};
+    if (const AcDbText* text = AcDbText::cast(&entity)) {
+        label.update({{"type", "TEXT"},
+                      {"text", standin::toUtf8(standin::text(*text))},
+                      {"position", point(text->position())},
+                      {"alignment", point(text->alignmentPoint())},
+                      {"defaultAlignment", text->isDefaultAlignment()},
+                      {"horizontalMode", static_cast<int>(text->horizontalMode())},
+                      {"verticalMode", static_cast<int>(text->verticalMode())},
+                      {"height", text->height()},
+                      {"rotation", text->rotation()},
+                      {"widthFactor", text->widthFactor()},
+                      {"style", standin::toUtf8(standin::styleName(*text))}});
+    } else if (const AcDbMText* mtext = AcDbMText::cast(&entity)) {
+        AcGeVector3d direction = mtext->direction();
+        label.update({{"type", "MTEXT"},
+                      {"text", standin::toUtf8(standin::contents(*mtext))},
+                      {"location", point(mtext->location())},
+                      {"height", mtext->textHeight()},
+                      {"width", mtext->width()},
+                      {"attachment", static_cast<int>(mtext->attachment())},
+                      {"direction", json::array({direction.x, direction.y})},
+                      {"style", standin::toUtf8(standin::styleName(*mtext))}});
+    } else {
+        return "";
+    }
+    return dump(label);
+}
+
+PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
+                                     std::function<bool()> modified) {
+    struct Seen {
+        std::size_t printed = 0;
+        std::optional<DrawingState> drawing;
+    };
+    auto seen = std::make_shared<Seen>();
+    return [&drawing, &session, modified = std::move(modified), seen](PageState& state) {
+        const std::string& transcript = session.transcript();
+        if (transcript.size() < seen->printed) seen->printed = 0;  // the transcript was cleared
+        state.appendOutput(transcript.substr(seen->printed));
+        seen->printed = transcript.size();
+
+        const AcDbEntity* dragged = session.dragged();
+        state.dragged = dragged == nullptr ? "" : labelJson(*dragged);
+        state.modified = modified();
+
+        DrawingState now = stateOf(drawing.database());
+        if (seen->drawing == now) return;
+        auto bytes = std::make_shared<std::string>();
+        std::string error = dxf::writeDrawing(drawing, *bytes);
+        if (!error.empty()) {
+            state.appendOutput("The page cannot show the drawing as it is now: " + error + "\n");
+            return;
+        }
+        seen->drawing = now;
+        state.drawing = std::move(bytes);
+        state.labels = std::make_shared<std::string>(outlinesJson(drawing.database()));
+        ++state.revision;
+    };
+}
+
+}  // namespace tvrhost

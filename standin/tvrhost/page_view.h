@@ -1,0 +1,25 @@
+// What the page shows of the host, read on the command thread: the output printed since the
+// last look, the label that a drag shows, whether there are unsaved changes, and, when the
+// drawing changed, its DXF bytes and the outlines of its pickable labels. The page draws the
+// outlines for hovering; they are the ones the host's pick by point tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "dxf/drawing.h"
+#include "page_channel.h"
+#include "standin/session.h"
+
+namespace tvrhost {
+
+// A publisher for PageChannel over one drawing and its session, which must outlive it.
+PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
+                                     std::function<bool()> modified);
+
+// The label as JSON for the page: its type, text, points, height, rotation, justification,
+// style, layer, colour index and the handle of the label it was copied from. Empty for an
+// entity that is no label.
+std::string labelJson(const AcDbEntity& entity);
+
+}  // namespace tvrhost

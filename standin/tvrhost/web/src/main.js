@@ -1,0 +1,426 @@
+// The page of tvrhost --serve: draws the drawing with dxf-viewer and is one more source of the
+// user's answers to the host's command line. Everything the command does happens in tvrhost;
+// the page sends the lines a person would type there (pick X,Y, move X,Y, click X,Y, escape)
+// and shows what the host prints.
+//
+// The page is served under /t/TOKEN/, so every relative URL it uses carries the token.
+import {DxfViewer} from "dxf-viewer"
+import {Color, Vector3} from "three"
+
+const $ = id => document.getElementById(id)
+const container = $("drawing")
+const overlay = $("overlay")
+const transcript = $("transcript")
+const line = $("line")
+
+// For tests and the benchmark: timings, and where a drawing point is on the screen.
+const stats = window.tvrStats = {loadMs: [], dragMs: []}
+window.tvrPage = {
+    clientPoint(x, y) {
+        const rect = overlay.getBoundingClientRect()
+        const p = toScreen(x, y)
+        return {x: rect.left + p.x, y: rect.top + p.y}
+    },
+    labels: () => labels,
+    state: () => state,
+    picked: () => picked.map(label => label.handle),
+    hover: () => hover?.handle ?? null,
+    busy: () => sending !== null || pendingMove !== null || loadedRevision !== state.revision,
+    drawingPoint: (clientX, clientY) => toDrawing(clientX, clientY),
+}
+
+const viewer = new DxfViewer(container, {
+    clearColor: new Color("#000000"),
+    autoResize: true,
+    antialias: true,
+    retainParsedDxf: true,
+})
+
+let client = null        // this tab's claim on the session; null when another tab holds it
+let state = {asking: "stopped", prompt: "", drag: null, revision: -1}
+let outputEnd = 0        // how much of the host's output the pane shows
+let loadedRevision = -1
+let labels = []          // {handle, corners: [[x, y] x 4], margin}, in drawing order
+let hover = null         // the label a click would pick
+let picked = []          // labels picked in the running command
+let pointer = null       // the cursor in drawing coordinates
+let sending = null       // the request in flight
+let pendingMove = null   // the latest cursor position not yet sent as a drag sample
+let moveSentAt = 0
+
+// ----- the host ---------------------------------------------------------------------------------
+
+async function call(method, path, body) {
+    const response = await fetch("api/" + path, {
+        method,
+        headers: body ? {"Content-Type": "application/json"} : {},
+        body: body ? JSON.stringify(body) : undefined,
+    })
+    const data = await response.json().catch(() => ({error: response.statusText}))
+    if (!response.ok) throw new Error(data.error || response.statusText)
+    return data
+}
+
+// One line at a time: the next is sent once the host asks again.
+function send(text) {
+    const run = async () => {
+        try {
+            show(await call("POST", "input", {client, line: text, since: outputEnd}))
+        } catch (e) {
+            setStatus(e.message)
+        }
+    }
+    sending = (sending ?? Promise.resolve()).then(run)
+    const mine = sending
+    mine.then(() => { if (sending === mine) sending = null })
+    return mine
+}
+
+// Drag samples are sent one at a time, always the latest cursor position.
+function sendMove(point) {
+    pendingMove = point
+    if (sending) return
+    const next = pendingMove
+    pendingMove = null
+    moveSentAt = performance.now()
+    send("move " + formatPoint(next)).then(() => {
+        if (state.asking === "drag" && state.drag) {
+            stats.dragMs.push(performance.now() - moveSentAt)
+        }
+        if (pendingMove && state.asking === "drag") sendMove(pendingMove)
+    })
+}
+
+function show(next) {
+    if (next.outputEnd !== undefined) appendOutput(next)
+    const wasRunning = state.asking === "pick" || state.asking === "drag"
+    state = next
+    if (state.asking === "command" || !wasRunning && state.asking !== "pick") picked = []
+    $("prompt").textContent = promptText()
+    line.disabled = !client || state.asking === "stopped"
+    $("tvr").disabled = !client || state.asking !== "command"
+    $("save").disabled = !client || state.asking !== "command"
+    container.className = state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : ""
+    if (state.asking === "stopped") {
+        setStatus("tvrhost has stopped")
+    } else if (!client) {
+        setStatus("read-only: this session is driven from another tab")
+    } else {
+        setStatus(state.modified ? "unsaved changes" : "")
+    }
+    if (state.revision !== loadedRevision && state.revision > 0) {
+        loadDrawing(state.revision)
+    }
+    if (state.asking !== "pick") hover = null
+    drawOverlay()
+}
+
+function appendOutput({output, outputStart, outputEnd: end}) {
+    if (end <= outputEnd) return
+    const text = outputStart > outputEnd ? "[...]\n" + output : output.slice(outputEnd - outputStart)
+    outputEnd = end
+    // The pane keeps the last part of a long session.
+    const all = (transcript.textContent + text.replaceAll("\r", "")).slice(-200000)
+    transcript.textContent = all
+    transcript.scrollTop = transcript.scrollHeight
+}
+
+function promptText() {
+    switch (state.asking) {
+        case "command": return "Command:"
+        case "pick": return state.prompt.trim() || "Select objects:"
+        case "drag": return "Place it (click, Esc cancels):"
+        default: return ""
+    }
+}
+
+function setStatus(text) {
+    $("status").textContent = text
+}
+
+// ----- the drawing ------------------------------------------------------------------------------
+
+async function loadDrawing(revision) {
+    loadedRevision = revision
+    const started = performance.now()
+    const view = currentView()
+    try {
+        await viewer.Load({url: "api/drawing.dxf?revision=" + revision, fonts: ["latin.ttf", "cjk.ttf"]})
+        labels = (await call("GET", "labels")).labels
+        if (view) restoreView(view)
+        stats.loadMs.push(performance.now() - started)
+        container.dataset.revision = revision
+    } catch (e) {
+        setStatus("cannot draw the drawing: " + e.message)
+    }
+    drawOverlay()
+}
+
+// The view in drawing coordinates, which survive a reload (the scene's origin may not).
+function currentView() {
+    const camera = viewer.GetCamera()
+    const origin = viewer.GetOrigin()
+    if (loadedRevision < 0 || !origin || !viewer.GetBounds()) return null
+    return {
+        x: camera.position.x + origin.x,
+        y: camera.position.y + origin.y,
+        width: (camera.right - camera.left) / camera.zoom,
+    }
+}
+
+function restoreView({x, y, width}) {
+    const origin = viewer.GetOrigin()
+    viewer.SetView({x: x - origin.x, y: y - origin.y}, width)
+}
+
+function fitView() {
+    const b = viewer.GetBounds()
+    const origin = viewer.GetOrigin()
+    if (!b) return
+    viewer.FitView(b.minX - origin.x, b.maxX - origin.x, b.minY - origin.y, b.maxY - origin.y)
+}
+
+function toScreen(x, y) {
+    const origin = viewer.GetOrigin()
+    const v = new Vector3(x - origin.x, y - origin.y, 0).project(viewer.GetCamera())
+    return {x: (v.x + 1) / 2 * overlay.clientWidth, y: (1 - v.y) / 2 * overlay.clientHeight}
+}
+
+function toDrawing(clientX, clientY) {
+    const rect = overlay.getBoundingClientRect()
+    const v = new Vector3((clientX - rect.left) / rect.width * 2 - 1,
+                          1 - (clientY - rect.top) / rect.height * 2, 0)
+    v.unproject(viewer.GetCamera())
+    const origin = viewer.GetOrigin()
+    return {x: v.x + origin.x, y: v.y + origin.y}
+}
+
+function pixelsPerUnit() {
+    const camera = viewer.GetCamera()
+    return overlay.clientWidth * camera.zoom / (camera.right - camera.left)
+}
+
+// Enough decimals that a pixel's worth of cursor movement shows.
+function formatPoint({x, y}) {
+    const decimals = Math.min(9, Math.max(0, Math.ceil(Math.log10(pixelsPerUnit())) + 1))
+    const f = v => {
+        const s = v.toFixed(decimals)
+        return s.includes(".") ? s.replace(/\.?0+$/, "") || "0" : s
+    }
+    return f(x) + "," + f(y)
+}
+
+// The same test as the host's pick by point: inside the outline or within its margin.
+function outlineHolds(label, p) {
+    for (let i = 0; i < 4; i++) {
+        const [ax, ay] = label.corners[i]
+        const [bx, by] = label.corners[(i + 1) % 4]
+        const ex = bx - ax, ey = by - ay
+        const length = Math.hypot(ex, ey)
+        if (length === 0) continue
+        if ((ex * (p.y - ay) - ey * (p.x - ax)) / length < -label.margin) return false
+    }
+    return true
+}
+
+// The topmost (last drawn) label under the cursor, as the host picks.
+function labelAt(p) {
+    for (let i = labels.length - 1; i >= 0; i--) {
+        if (outlineHolds(labels[i], p)) return labels[i]
+    }
+    return null
+}
+
+// ----- the overlay: hover, picked labels, the label being placed ---------------------------------
+
+function drawOverlay() {
+    const ratio = window.devicePixelRatio || 1
+    const w = container.clientWidth, h = container.clientHeight
+    if (overlay.width !== Math.round(w * ratio) || overlay.height !== Math.round(h * ratio)) {
+        overlay.width = Math.round(w * ratio)
+        overlay.height = Math.round(h * ratio)
+        overlay.style.width = w + "px"
+        overlay.style.height = h + "px"
+    }
+    const ctx = overlay.getContext("2d")
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0)
+    ctx.clearRect(0, 0, w, h)
+    if (!viewer.GetOrigin()) return
+    for (const label of picked) outline(ctx, label, "#ffcc00", [])
+    if (hover) outline(ctx, hover, "#33ddff", [6, 4])
+    if (state.asking === "drag" && state.drag) drawLabel(ctx, state.drag)
+}
+
+function outline(ctx, label, color, dash) {
+    ctx.save()
+    ctx.strokeStyle = color
+    ctx.lineWidth = 2
+    ctx.setLineDash(dash)
+    ctx.beginPath()
+    label.corners.forEach(([x, y], i) => {
+        const p = toScreen(x, y)
+        if (i === 0) ctx.moveTo(p.x, p.y); else ctx.lineTo(p.x, p.y)
+    })
+    ctx.closePath()
+    ctx.stroke()
+    ctx.restore()
+}
+
+// The label as the drawing will hold it: its text, height, rotation, width factor,
+// justification and colour, at the point the host last sampled.
+function drawLabel(ctx, e) {
+    const anchor = e.type === "TEXT" ? (e.defaultAlignment ? e.position : e.alignment) : e.location
+    const p = toScreen(anchor[0], anchor[1])
+    const angle = e.type === "TEXT" ? e.rotation : Math.atan2(e.direction[1], e.direction[0])
+    ctx.save()
+    ctx.translate(p.x, p.y)
+    ctx.rotate(-angle)
+    ctx.scale(e.widthFactor ?? 1, 1)
+    // DXF heights are the height of a capital letter; the canvas sizes the whole em.
+    ctx.font = `${e.height * pixelsPerUnit() / capHeight()}px TvrText, TvrCJK`
+    ctx.fillStyle = colorOf(e)
+    let align = "left", baseline = "alphabetic"
+    if (e.type === "TEXT") {
+        align = [, "center", "right", , "center"][e.horizontalMode] ?? "left"
+        baseline = e.horizontalMode === 4 ? "middle"
+            : ["alphabetic", "bottom", "middle", "top"][e.verticalMode] ?? "alphabetic"
+    } else {
+        const a = Math.min(Math.max(e.attachment, 1), 9) - 1
+        align = ["left", "center", "right"][a % 3]
+        baseline = ["top", "middle", "bottom"][Math.floor(a / 3)]
+    }
+    ctx.textAlign = align
+    ctx.textBaseline = baseline
+    const lines = e.text.split("\n")
+    const step = e.height * pixelsPerUnit() * 5 / 3
+    lines.forEach((text, i) => ctx.fillText(text, 0, (i - (baseline === "bottom" ? lines.length - 1 : 0)) * step))
+    ctx.restore()
+}
+
+let capRatio = 0
+function capHeight() {
+    if (!capRatio) {
+        const ctx = document.createElement("canvas").getContext("2d")
+        ctx.font = "100px TvrText"
+        const m = ctx.measureText("H")
+        capRatio = m.actualBoundingBoxAscent > 0 ? m.actualBoundingBoxAscent / 100 : 0.7
+        if (!document.fonts.check("100px TvrText")) {
+            document.fonts.load("100px TvrText").then(() => { capRatio = 0; drawOverlay() })
+        }
+    }
+    return capRatio
+}
+
+// AutoCAD's colour index: the first nine and the greys; others through the parser's table.
+const ACI = ["#000000", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff", "#ff00ff",
+             "#ffffff", "#808080", "#c0c0c0"]
+
+function colorOf(e) {
+    const dxf = viewer.GetDxf()
+    const source = dxf?.entities?.find(s => s.handle === e.source)
+    const hex = n => "#" + n.toString(16).padStart(6, "0")
+    if (source && typeof source.color === "number") return hex(source.color)
+    const layer = dxf?.tables?.layer?.layers?.[e.layer]
+    if (e.colorIndex > 0 && e.colorIndex < ACI.length) return ACI[e.colorIndex]
+    if (layer && typeof layer.color === "number") return hex(layer.color)
+    return "#ffffff"
+}
+
+// ----- the mouse and the keyboard ---------------------------------------------------------------
+
+let downAt = null
+container.addEventListener("pointerdown", e => {
+    if (e.button === 0) downAt = {x: e.clientX, y: e.clientY}
+})
+container.addEventListener("pointerup", e => {
+    if (e.button !== 0 || !downAt) return
+    const moved = Math.hypot(e.clientX - downAt.x, e.clientY - downAt.y)
+    downAt = null
+    if (moved > 4 || !client) return  // a pan, not a click
+    const p = toDrawing(e.clientX, e.clientY)
+    if (state.asking === "pick") {
+        const label = labelAt(p)
+        send("pick " + formatPoint(p)).then(() => {
+            if (label && state.asking !== "command" && !picked.includes(label)) {
+                picked.push(label)
+                drawOverlay()
+            }
+        })
+    } else if (state.asking === "drag") {
+        pendingMove = null
+        send("click " + formatPoint(p))
+    }
+})
+container.addEventListener("pointermove", e => {
+    pointer = toDrawing(e.clientX, e.clientY)
+    if (state.asking === "pick") {
+        const label = labelAt(pointer)
+        if (label !== hover) {
+            hover = label
+            drawOverlay()
+        }
+    } else if (state.asking === "drag" && client && !downAt) {
+        sendMove(pointer)
+    }
+})
+container.addEventListener("contextmenu", e => {
+    e.preventDefault()
+    cancel()
+})
+document.addEventListener("keydown", e => {
+    if (e.key === "Escape") {
+        e.preventDefault()
+        line.value = ""
+        cancel()
+    }
+})
+
+function cancel() {
+    if (client && (state.asking === "pick" || state.asking === "drag")) {
+        pendingMove = null
+        send("escape")
+    }
+}
+
+$("commandLine").addEventListener("submit", e => {
+    e.preventDefault()
+    const text = line.value.trim()
+    line.value = ""
+    if (text) send(text)
+})
+$("tvr").addEventListener("click", () => send("tvr"))
+$("save").addEventListener("click", () => send("save"))
+$("fit").addEventListener("click", fitView)
+viewer.Subscribe("viewChanged", drawOverlay)
+viewer.Subscribe("resized", drawOverlay)
+
+// ----- start ------------------------------------------------------------------------------------
+
+async function poll() {
+    if (!sending) {
+        try {
+            show(await call("GET", "state?since=" + outputEnd))
+        } catch (e) {
+            show({...state, asking: "stopped"})
+            return
+        }
+    }
+    setTimeout(poll, 1000)
+}
+
+async function start() {
+    try {
+        client = (await call("POST", "claim", {})).client
+    } catch (e) {
+        client = null
+    }
+    const first = await call("GET", "state?since=0")
+    $("name").textContent = first.name
+    document.title = first.name + " - tvrhost"
+    $("download").setAttribute("download", first.name)
+    show(first)
+    setTimeout(poll, 1000)
+    line.focus()
+}
+
+start()

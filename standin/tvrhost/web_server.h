@@ -1,0 +1,60 @@
+// The web server of tvrhost --serve (cpp-httplib): the page, the drawing and the host's command
+// line over HTTP, for a browser on the same machine.
+//
+// It listens on 127.0.0.1 only. Everything lives under /t/TOKEN/, TOKEN being 128 random bits
+// made at start and shown in the printed URL; a request without it gets 404. A request whose Host
+// is not this server's address, or whose Origin is another site's, is refused (403): another
+// page in the same browser can neither drive the host nor read the drawing, even through a name
+// that resolves to 127.0.0.1. Bad requests get a 4xx with a JSON {"error": ...} and change
+// nothing.
+//
+//   GET  /t/TOKEN/                the page (index.html; page.js, page.css and the fonts beside it)
+//   GET  /t/TOKEN/api/state       what the host asks, its output from ?since=N on, the drawing's
+//                                 revision and whether it has unsaved changes
+//   GET  /t/TOKEN/api/labels      the outlines of the labels a pick by point can hit
+//   GET  /t/TOKEN/api/drawing.dxf the drawing as it is now
+//   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another
+//                                 tab that claimed before is read-only from then on (409)
+//   POST /t/TOKEN/api/input       {"client", "line", "since"}: one line, as typed at the
+//                                 terminal; answers with the state once the host asks again
+//
+// The server only talks to the command thread through the PageChannel; it never touches the
+// drawing itself.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "page_channel.h"
+
+namespace tvrhost {
+
+class WebServer {
+  public:
+    struct Config {
+        int port = 0;                 // 0 picks a free one
+        std::filesystem::path root;   // the built page
+        std::string drawingName;      // the file name the Download link offers
+    };
+
+    // Reads the page and starts listening, or says why it cannot.
+    static std::unique_ptr<WebServer> start(const Config& config, PageChannel& channel,
+                                            std::string& error);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // http://127.0.0.1:PORT/t/TOKEN/
+    const std::string& url() const;
+    // Stops listening; waits for requests in progress.
+    void stop();
+
+    struct Impl;
+
+  private:
+    explicit WebServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tvrhost

@@ -1,0 +1,225 @@
+// tvrhost --serve in a real browser: Debian's chromium, headless, driven by playwright-core.
+// The page is used as a person would: labels are picked by clicking where they are drawn, the
+// copy is dragged by moving the mouse and put down with a click, the drawing is saved with the
+// Save button, and ezdxf checks the saved file.
+//
+// Environment: TVRHOST (the program), TVR_PAGE_DIR (the page's npm folder, for playwright-core),
+// TVR_SAMPLE (examples/road_plan.dxf), TVR_CHECK (check_result.py); CHROMIUM (default
+// /usr/bin/chromium); TVR_SCREENSHOT, when set, is where the picture of a drag is written.
+import assert from "node:assert/strict"
+import {spawn, spawnSync} from "node:child_process"
+import {copyFileSync, existsSync, mkdtempSync, rmSync} from "node:fs"
+import http from "node:http"
+import {createRequire} from "node:module"
+import {tmpdir} from "node:os"
+import {join} from "node:path"
+import {after, before, describe, test} from "node:test"
+
+const env = name => {
+    const value = process.env[name]
+    if (!value) throw new Error(`${name} is not set`)
+    return value
+}
+const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
+
+const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+
+// Starts tvrhost --serve on a copy of the sample; resolves with the process and its URL.
+function startHost(folder, extra = []) {
+    const drawing = join(folder, "road_plan.dxf")
+    copyFileSync(env("TVR_SAMPLE"), drawing)
+    const child = spawn(env("TVRHOST"), ["--serve", ...extra, drawing], {stdio: ["ignore", "pipe", "pipe"]})
+    let out = ""
+    return new Promise((resolve, reject) => {
+        child.stdout.on("data", data => {
+            out += data
+            const url = out.match(/http:\/\/127\.0\.0\.1:\d+\/t\/[0-9a-f]+\//)
+            if (url) resolve({child, url: url[0], drawing, output: () => out})
+        })
+        child.stderr.on("data", data => { out += data })
+        child.on("exit", code => reject(new Error(`tvrhost exited with ${code}: ${out}`)))
+    })
+}
+
+function stopHost(host) {
+    return new Promise(resolve => {
+        if (host.child.exitCode !== null) return resolve(host.child.exitCode)
+        host.child.on("exit", code => resolve(code))
+        host.child.kill("SIGTERM")
+    })
+}
+
+// A raw request, so that the test decides every header.
+function request(url, {method = "GET", headers = {}, body} = {}) {
+    return new Promise((resolve, reject) => {
+        if (body !== undefined) headers = {...headers, "Content-Length": Buffer.byteLength(body)}
+        const req = http.request(url, {method, headers}, res => {
+            let data = ""
+            res.on("data", chunk => { data += chunk })
+            res.on("end", () => resolve({status: res.statusCode, body: data}))
+        })
+        req.on("error", reject)
+        if (body !== undefined) req.write(body)
+        req.end()
+    })
+}
+
+async function openPage(context, url) {
+    const page = await context.newPage()
+    await page.setViewportSize({width: 1200, height: 800})
+    await page.goto(url)
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                               !window.tvrPage.busy())
+    return page
+}
+
+const settled = page => page.waitForFunction(() => !window.tvrPage.busy())
+const transcript = page => page.locator("#transcript").textContent()
+const asking = page => page.evaluate(() => window.tvrPage.state().asking)
+
+// Where a label is drawn: the middle of its outline, in page pixels.
+async function whereDrawn(page, handle) {
+    return page.evaluate(handle => {
+        const label = window.tvrPage.labels().find(l => l.handle === handle)
+        const x = label.corners.reduce((s, c) => s + c[0], 0) / 4
+        const y = label.corners.reduce((s, c) => s + c[1], 0) / 4
+        return window.tvrPage.clientPoint(x, y)
+    }, handle)
+}
+
+async function clickAt(page, point) {
+    await page.mouse.move(point.x, point.y)
+    await settled(page)
+    await page.mouse.click(point.x, point.y)
+    await settled(page)
+}
+
+async function zoomAt(page, point, steps) {
+    await page.mouse.move(point.x, point.y)
+    for (let i = 0; i < steps; i++) await page.mouse.wheel(0, -200)
+    await page.waitForTimeout(100)
+}
+
+// Runs tvr by mouse: picks first and second where they are drawn, moves in steps towards `to`
+// checking that the dragged copy follows, and clicks there. Returns the clicked drawing point
+// as the host read it.
+async function runTvr(page, first, second, to, screenshot) {
+    await page.click("#tvr")
+    await settled(page)
+    assert.equal(await asking(page), "pick")
+    await clickAt(page, await whereDrawn(page, first))
+    assert.deepEqual(await page.evaluate(() => window.tvrPage.picked()), [first])
+    await clickAt(page, await whereDrawn(page, second))
+    assert.equal(await asking(page), "drag")
+    const start = await whereDrawn(page, second)
+    for (let i = 1; i <= 5; i++) {
+        const x = start.x + (to.x - start.x) * i / 5, y = start.y + (to.y - start.y) * i / 5
+        await page.mouse.move(x, y)
+        await settled(page)
+        const {drag, mouse} = await page.evaluate(([x, y]) => ({
+            drag: window.tvrPage.state().drag,
+            mouse: window.tvrPage.drawingPoint(x, y),
+        }), [x, y])
+        assert.ok(drag, "the host shows the copy being dragged")
+        const at = drag.type === "TEXT" ? (drag.defaultAlignment ? drag.position : drag.alignment)
+                                        : drag.location
+        const pixel = await page.evaluate(() => 1 / (window.tvrPage.clientPoint(1, 0).x -
+                                                     window.tvrPage.clientPoint(0, 0).x))
+        assert.ok(Math.abs(at[0] - mouse.x) <= pixel && Math.abs(at[1] - mouse.y) <= pixel,
+                  `the copy follows the mouse: at ${at}, mouse at ${mouse.x},${mouse.y}`)
+        assert.equal(drag.source, first)
+    }
+    if (screenshot) await page.screenshot({path: screenshot})
+    await page.mouse.click(to.x, to.y)
+    await settled(page)
+    assert.equal(await asking(page), "command")
+    const clicks = [...(await transcript(page)).matchAll(/click (-?[\d.]+),(-?[\d.]+)/g)]
+    return clicks.at(-1).slice(1, 3)
+}
+
+describe("tvrhost --serve in chromium", () => {
+    let folder, host, context
+
+    before(async () => {
+        folder = mkdtempSync(join(tmpdir(), "tvr-browser-"))
+        host = await startHost(folder, ["-o", join(folder, "out.dxf")])
+        context = await chromium.launchPersistentContext(join(folder, "profile"), {
+            executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+            headless: true,
+            args: CHROMIUM_FLAGS,
+        })
+    })
+
+    after(async () => {
+        await context?.close()
+        if (host) await stopHost(host)
+        rmSync(folder, {recursive: true, force: true})
+    })
+
+    test("two runs by mouse, saved with the Save button, as ezdxf reads them", async () => {
+        const page = await openPage(context, host.url)
+        assert.match(await transcript(page), /Command: $/)
+        await zoomAt(page, await whereDrawn(page, "85"), 6)
+        const target = await whereDrawn(page, "85")
+        const first = await runTvr(page, "85", "8C", {x: target.x + 150, y: target.y - 60},
+                                   process.env.TVR_SCREENSHOT)
+        await page.click("#fit")
+        const second = await runTvr(page, "78", "77", {x: 600, y: 300})
+        assert.equal(await page.evaluate(() => window.tvrPage.state().modified), true)
+        await page.click("#save")
+        await settled(page)
+        assert.match(await transcript(page), /Saved .*out\.dxf/)
+        const check = spawnSync(existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3", [env("TVR_CHECK"), join(folder, "out.dxf"), host.drawing,
+            "85", "161.86", ...first, "78", "100", ...second], {encoding: "utf8"})
+        assert.equal(check.stdout.trim(), "ok", check.stdout + check.stderr)
+        // The page shows the saved drawing: the new labels are in it and can be picked.
+        assert.equal((await page.evaluate(() => window.tvrPage.labels())).length,
+                     JSON.parse((await request(host.url + "api/labels")).body).labels.length)
+        await page.close()
+    })
+
+    test("Esc while placing leaves the drawing as it was", async () => {
+        const page = await openPage(context, host.url)
+        const before = await request(host.url + "api/drawing.dxf")
+        await page.click("#tvr")
+        await settled(page)
+        await clickAt(page, await whereDrawn(page, "85"))
+        await clickAt(page, await whereDrawn(page, "8C"))
+        await page.mouse.move(300, 300)
+        await settled(page)
+        assert.equal(await asking(page), "drag")
+        await page.keyboard.press("Escape")
+        await settled(page)
+        assert.equal(await asking(page), "command")
+        assert.equal((await request(host.url + "api/drawing.dxf")).body, before.body)
+        assert.deepEqual(await page.evaluate(() => window.tvrPage.picked()), [])
+        await page.close()
+    })
+
+    test("requests without the token, from another site or malformed are refused", async () => {
+        const origin = new URL(host.url).origin
+        const json = {"Content-Type": "application/json"}
+        const cases = [
+            ["no token", origin + "/api/state", {}, 404],
+            ["wrong token", origin + "/t/" + "0".repeat(32) + "/api/drawing.dxf", {}, 404],
+            ["foreign Host", host.url + "api/state", {headers: {Host: "attacker.example:80"}}, 403],
+            ["foreign Origin", host.url + "api/input",
+                {method: "POST", headers: {...json, Origin: "http://attacker.example"}, body: "{}"}, 403],
+            ["not JSON", host.url + "api/input", {method: "POST", headers: json, body: "{"}, 400],
+            ["form post", host.url + "api/input",
+                {method: "POST", headers: {"Content-Type": "text/plain"}, body: "line=tvr"}, 415],
+            ["no client", host.url + "api/input",
+                {method: "POST", headers: json, body: JSON.stringify({line: "list"})}, 400],
+            ["not the driving tab", host.url + "api/input",
+                {method: "POST", headers: json, body: JSON.stringify({client: "x", line: "list"})}, 409],
+            ["bad since", host.url + "api/state?since=-1", {}, 400],
+        ]
+        for (const [name, url, options, status] of cases) {
+            const response = await request(url, options)
+            assert.equal(response.status, status, `${name}: ${response.body}`)
+            assert.ok(JSON.parse(response.body).error, name)
+        }
+        assert.equal(host.child.exitCode, null, "the host still runs")
+    })
+})
