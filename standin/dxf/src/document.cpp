@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -46,10 +47,6 @@ bool parseCode(std::string_view text, int& code) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string fail(const std::string& name, std::size_t line, const std::string& what) {
-    return name + ":" + std::to_string(line) + ": " + what;
-}
-
 // The text shown in a message: at most 40 bytes, control characters as '?'.
 std::string quoted(std::string_view text) {
     std::string shown(text.substr(0, 40));
@@ -58,11 +55,6 @@ std::string quoted(std::string_view text) {
     }
     if (text.size() > 40) shown += "...";
     return "'" + shown + "'";
-}
-
-// In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
-ValueKind kindIn(bool dimstyle, int code) {
-    return dimstyle && code == 5 ? ValueKind::kString : valueKindOf(code);
 }
 
 bool valueParses(ValueKind kind, int code, std::string_view value) {
@@ -160,15 +152,175 @@ bool GroupCursor::next(Group& group) {
     return true;
 }
 
+// Checks the groups of a document one after the other and indexes its records and sections.
+// Between groups the parser knows only where it is in the file's structure: between sections,
+// right after 0/SECTION (where the section's name must come), or inside a section.
+class Document::Parser {
+  public:
+    Parser(Document& document, RecordVisitor* visitor) : doc_(document), visitor_(visitor) {}
+
+    std::string parse() {
+        const std::string_view bytes = doc_.bytes_;
+        if (std::string error = checkKind(bytes); !error.empty()) return error;
+        pos_ = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+        for (;; ++groupIndex_) {
+            const std::size_t groupBegin = pos_;
+            Group group;
+            if (std::string error = takeGroup(group); !error.empty()) return error;
+            if (std::string error = checkValue(group); !error.empty()) return error;
+            if (place_ == Place::kSectionName) {
+                if (std::string error = nameSection(group); !error.empty()) return error;
+            }
+            if (group.code != 0) {
+                if (doc_.records_.empty()) {
+                    return fail(group.line, "expected 0/SECTION to begin the file, got group " +
+                                                std::to_string(group.code));
+                }
+                if (visitor_) current_.push_back(group);
+                continue;
+            }
+            if (std::string error = beginRecord(group, groupBegin); !error.empty()) return error;
+            if (recordType_ == "EOF") {
+                doc_.groupsEnd_ = pos_;
+                visitCurrent();
+                return {};
+            }
+        }
+    }
+
+  private:
+    enum class Place { kBetweenSections, kSectionName, kInSection };
+
+    std::string fail(std::size_t line, const std::string& what) const {
+        return doc_.name_ + ":" + std::to_string(line) + ": " + what;
+    }
+
+    // Binary DXF and DWG are refused by name, before they are taken for garbled text.
+    std::string checkKind(std::string_view bytes) const {
+        if (bytes.starts_with(kBinarySentinel)) {
+            return fail(1, "this is a binary DXF file; only ASCII DXF can be read");
+        }
+        if (bytes.starts_with("AC10") || bytes.starts_with("AC1.")) {
+            return fail(1, "this is a DWG file, not a DXF file; save it as ASCII DXF first");
+        }
+        if (bytes.empty()) return fail(1, "the file is empty");
+        return {};
+    }
+
+    // The next group's two lines, its code an integer of DXF's range.
+    std::string takeGroup(Group& group) {
+        const std::string_view bytes = doc_.bytes_;
+        group.line = 2 * groupIndex_ + 1;
+        std::string_view codeText;
+        if (!takeLine(bytes, pos_, codeText)) {
+            if (place_ != Place::kBetweenSections) {
+                return fail(group.line, "the file ends inside the section that begins on line " +
+                                            std::to_string(sectionLine_) +
+                                            " (no ENDSEC, no EOF): it is truncated");
+            }
+            return fail(group.line, "the file ends without 0/EOF: it is truncated");
+        }
+        if (!parseCode(codeText, group.code)) {
+            return fail(group.line, "expected a group code, got " + quoted(codeText));
+        }
+        if (group.code < 0 || group.code > kLargestCode) {
+            return fail(group.line,
+                        "group code " + std::to_string(group.code) + " is not a DXF group code");
+        }
+        if (!takeLine(bytes, pos_, group.value)) {
+            return fail(group.line + 1, "the file ends after group code " +
+                                            std::to_string(group.code) +
+                                            ", before its value: it is truncated");
+        }
+        return {};
+    }
+
+    // The value holds what its code says; the handles of objects raise the largest handle.
+    std::string checkValue(const Group& group) {
+        // In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
+        const ValueKind kind = recordType_ == "DIMSTYLE" && group.code == 5
+                                   ? ValueKind::kString
+                                   : valueKindOf(group.code);
+        if (!valueParses(kind, group.code, group.value)) {
+            return fail(group.line + 1, "group " + std::to_string(group.code) + " needs " +
+                                            kindName(kind) + ", got " + quoted(group.value));
+        }
+        if (kind == ValueKind::kHandle && (group.code == 5 || group.code == 105) &&
+            sectionName_ != "HEADER") {
+            std::uint64_t handle = 0;
+            parseHandle(group.value, handle);
+            doc_.largestHandle_ = std::max(doc_.largestHandle_, handle);
+        }
+        return {};
+    }
+
+    std::string nameSection(const Group& group) {
+        if (group.code != 2) {
+            return fail(group.line,
+                        "expected group 2 with the section's name after 0/SECTION, got group " +
+                            std::to_string(group.code));
+        }
+        sectionName_ = trimSpaces(group.value);
+        doc_.sections_.push_back({sectionName_, doc_.records_.size() - 1, 0});
+        place_ = Place::kInSection;
+        return {};
+    }
+
+    // A code 0 group: the record before it is complete, and this one must fit where it is.
+    std::string beginRecord(const Group& group, std::size_t groupBegin) {
+        const std::string_view type = trimSpaces(group.value);
+        const bool opensOrEnds = type == "SECTION" || type == "EOF";
+        if (place_ == Place::kBetweenSections && !opensOrEnds) {
+            return fail(group.line, "expected 0/SECTION or 0/EOF between sections, got 0/" +
+                                        std::string(type.substr(0, 40)));
+        }
+        if (place_ != Place::kBetweenSections && opensOrEnds) {
+            return fail(group.line, "0/" + std::string(type) +
+                                        " inside the section that begins on line " +
+                                        std::to_string(sectionLine_) + " (missing ENDSEC)");
+        }
+        visitCurrent();
+        if (visitor_) current_.push_back(group);
+        doc_.records_.push_back({groupBegin, groupIndex_});
+        recordType_ = type;
+        if (type == "SECTION") {
+            place_ = Place::kSectionName;
+            sectionLine_ = group.line;
+        } else if (type == "ENDSEC") {
+            place_ = Place::kBetweenSections;
+            sectionName_ = {};
+            doc_.sections_.back().endsecRecord = doc_.records_.size() - 1;
+        }
+        return {};
+    }
+
+    void visitCurrent() {
+        if (visitor_ && !current_.empty()) {
+            visitor_->visitRecord(doc_, doc_.records_.size() - 1, current_);
+        }
+        current_.clear();
+    }
+
+    Document& doc_;
+    RecordVisitor* const visitor_;
+    std::size_t pos_ = 0;
+    std::size_t groupIndex_ = 0;
+    Place place_ = Place::kBetweenSections;
+    std::size_t sectionLine_ = 0;
+    std::string_view sectionName_;
+    std::string_view recordType_;
+    std::vector<Group> current_;  // the groups of the record being read, for the visitor
+};
+
 std::string Document::read(std::string bytes, std::string name, Document& out,
-                           const RecordVisitor& visit) {
+                           RecordVisitor* visitor) {
     auto owner = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view view = *owner;
-    return readOwned(std::move(owner), view, std::move(name), out, visit);
+    return readOwned(std::move(owner), view, std::move(name), out, visitor);
 }
 
 std::string Document::readFile(const std::filesystem::path& path, Document& out,
-                               const RecordVisitor& visit) {
+                               RecordVisitor* visitor) {
     out = Document();
     const std::string name = path.string();
     const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -202,129 +354,23 @@ std::string Document::readFile(const std::filesystem::path& path, Document& out,
         if (got == 0) break;  // the file shrank while being read: take what is there
         filled += static_cast<std::size_t>(got);
     }
-    return readOwned(std::move(owner), std::string_view(buffer, filled), name, out, visit);
+    return readOwned(std::move(owner), std::string_view(buffer, filled), name, out, visitor);
 }
 
 std::string Document::readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
-                                std::string name, Document& out, const RecordVisitor& visit) {
+                                std::string name, Document& out, RecordVisitor* visitor) {
     out = Document();
     Document document;
     document.name_ = std::move(name);
     document.owner_ = std::move(owner);
     document.bytes_ = bytes;
-    std::string error = document.parse(visit);
+    std::string error = Parser(document, visitor).parse();
     if (!error.empty()) return error;
     const std::size_t firstNewline = bytes.find('\n');
     document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
                      bytes[firstNewline - 1] == '\r';
     out = std::move(document);
     return {};
-}
-
-std::string Document::parse(const RecordVisitor& visit) {
-    const std::string_view bytes = bytes_;
-    if (bytes.starts_with(kBinarySentinel)) {
-        return fail(name_, 1, "this is a binary DXF file; only ASCII DXF can be read");
-    }
-    if (bytes.starts_with("AC10") || bytes.starts_with("AC1.")) {
-        return fail(name_, 1, "this is a DWG file, not a DXF file; save it as ASCII DXF first");
-    }
-    if (bytes.empty()) return fail(name_, 1, "the file is empty");
-    std::size_t pos = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    bool inSection = false;
-    bool expectSectionName = false;
-    bool inDimstyle = false;
-    bool inHeader = false;
-    std::size_t sectionLine = 0;
-    std::vector<Group> current;  // the groups of the record being read, for `visit`
-    for (std::size_t groupIndex = 0;; ++groupIndex) {
-        const std::size_t line = 2 * groupIndex + 1;
-        const std::size_t groupBegin = pos;
-        std::string_view codeText;
-        if (!takeLine(bytes, pos, codeText)) {
-            if (inSection) {
-                return fail(name_, line,
-                            "the file ends inside the section that begins on line " +
-                                std::to_string(sectionLine) +
-                                " (no ENDSEC, no EOF): it is truncated");
-            }
-            return fail(name_, line, "the file ends without 0/EOF: it is truncated");
-        }
-        int code;
-        if (!parseCode(codeText, code)) {
-            return fail(name_, line, "expected a group code, got " + quoted(codeText));
-        }
-        if (code < 0 || code > kLargestCode) {
-            return fail(name_, line,
-                        "group code " + std::to_string(code) + " is not a DXF group code");
-        }
-        std::string_view value;
-        if (!takeLine(bytes, pos, value)) {
-            return fail(name_, line + 1,
-                        "the file ends after group code " + std::to_string(code) +
-                            ", before its value: it is truncated");
-        }
-        const ValueKind kind = kindIn(inDimstyle, code);
-        if (!valueParses(kind, code, value)) {
-            return fail(name_, line + 1,
-                        "group " + std::to_string(code) + " needs " + kindName(kind) + ", got " +
-                            quoted(value));
-        }
-        if (kind == ValueKind::kHandle && (code == 5 || code == 105) && !inHeader) {
-            std::uint64_t handle = 0;
-            parseHandle(value, handle);
-            if (handle > largestHandle_) largestHandle_ = handle;
-        }
-        if (expectSectionName) {
-            if (code != 2) {
-                return fail(name_, line,
-                            "expected group 2 with the section's name after 0/SECTION, got "
-                            "group " +
-                                std::to_string(code));
-            }
-            sections_.push_back({trimSpaces(value), records_.size() - 1, 0});
-            inHeader = sections_.back().name == "HEADER";
-            expectSectionName = false;
-        }
-        if (code != 0) {
-            if (records_.empty()) {
-                return fail(
-                    name_, line,
-                    "expected 0/SECTION to begin the file, got group " + std::to_string(code));
-            }
-            if (visit) current.push_back({code, value, line});
-            continue;
-        }
-        const std::string_view type = trimSpaces(value);
-        if (!inSection && type != "SECTION" && type != "EOF") {
-            return fail(name_, line,
-                        "expected 0/SECTION or 0/EOF between sections, got 0/" +
-                            std::string(type.substr(0, 40)));
-        }
-        if (inSection && (type == "SECTION" || type == "EOF")) {
-            return fail(name_, line,
-                        "0/" + std::string(type) + " inside the section that begins on line " +
-                            std::to_string(sectionLine) + " (missing ENDSEC)");
-        }
-        if (visit && !current.empty()) visit(*this, records_.size() - 1, current);
-        current.clear();
-        if (visit) current.push_back({code, value, line});
-        records_.push_back({groupBegin, groupIndex});
-        inDimstyle = type == "DIMSTYLE";
-        if (type == "SECTION") {
-            inSection = true;
-            expectSectionName = true;
-            sectionLine = line;
-        } else if (type == "ENDSEC") {
-            inSection = false;
-            inHeader = false;
-            sections_.back().endsecRecord = records_.size() - 1;
-        } else if (type == "EOF") {
-            groupsEnd_ = pos;
-            if (visit) visit(*this, records_.size() - 1, current);
-            return {};
-        }
-    }
 }
 
 const Section* Document::section(std::string_view name) const {

@@ -1,13 +1,12 @@
-// Reads the header, the block records and the entities of a checked document into a Drawing.
-// Each entity record is tokenized once more here; only the groups of the entity's own data
-// count (not those inside 102 {...} brackets, MTEXT's embedded object after group 101, or
-// extended data from group 1001 on).
+// Reads the header, the block records and the entities of a document into a Drawing, as the
+// document hands over each record it has checked.
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
-#include "drawing_builder.h"
 #include "label_record.h"
 #include "standin/inspect.h"
 
@@ -47,38 +46,77 @@ std::uint64_t handleOf(std::string_view text) {
     return value;
 }
 
-// The groups of one entity that the database models.
-struct EntityGroups {
-    std::string_view type;
-    bool hasHandle = false;
-    std::uint64_t handle = 0;
-    std::uint64_t owner = 0;
-    bool paperSpace = false;
-    std::string_view layer = "0";
-    int color = 256;
-    std::string_view style;
-    bool hasStyle = false;
-    AcGePoint3d point10;
-    AcGePoint3d point11;
-    bool has11 = false;
-    double height = 0;
-    bool hasHeight = false;
-    double real41 = 0;
-    bool has41 = false;
-    double rotation = 0;
-    bool hasRotation = false;
-    int int71 = 0, int72 = 0, int73 = 0;
-    std::string_view text;    // group 1
-    std::string mtextChunks;  // MTEXT's groups 3, joined
+// The groups of an entity that the database models, each kept in a slot as its value.
+enum Slot : std::size_t {
+    kHandle,
+    kLayer,
+    kColor,
+    kPaperSpace,
+    kOwner,
+    kText,
+    kStyle,
+    kX10,
+    kY10,
+    kZ10,
+    kX11,
+    kY11,
+    kZ11,
+    kHeight,
+    kReal41,
+    kRotation,
+    kInt71,
+    kInt72,
+    kInt73,
+    kSlotCount
 };
 
+struct Field {
+    int code;
+    Slot slot;
+    bool labelsOnly;  // the database models it for TEXT and MTEXT only
+};
+
+// Every slot keeps the last group of its code, except the owner: after the first 330 come
+// the reactors and other references.
+constexpr Field kFields[] = {
+    {5, kHandle, false},   {8, kLayer, false},    {62, kColor, false},  {67, kPaperSpace, false},
+    {330, kOwner, false},  {1, kText, true},      {7, kStyle, true},    {10, kX10, true},
+    {20, kY10, true},      {30, kZ10, true},      {11, kX11, true},     {21, kY11, true},
+    {31, kZ11, true},      {40, kHeight, true},   {41, kReal41, true},  {50, kRotation, true},
+    {71, kInt71, true},    {72, kInt72, true},    {73, kInt73, true},
+};
+
+const Field* fieldOf(int code) {
+    for (const Field& field : kFields) {
+        if (field.code == code) return &field;
+    }
+    return nullptr;
+}
+
+struct EntityGroups {
+    std::string_view type;
+    std::array<std::optional<std::string_view>, kSlotCount> values;
+    std::string mtextChunks;  // MTEXT's groups 3, joined
+
+    bool has(Slot slot) const { return values[slot].has_value(); }
+    double real(Slot slot, double absent = 0) const {
+        return has(slot) ? realOf(*values[slot]) : absent;
+    }
+    int integer(Slot slot, int absent = 0) const {
+        return has(slot) ? static_cast<int>(integerOf(*values[slot])) : absent;
+    }
+    std::uint64_t handle(Slot slot) const { return has(slot) ? handleOf(*values[slot]) : 0; }
+    AcGePoint3d point(Slot x, Slot y, Slot z) const { return {real(x), real(y), real(z)}; }
+};
+
+// Only the groups of the entity's own data count: not those inside 102 {...} brackets,
+// MTEXT's embedded object after group 101, or extended data from group 1001 on.
 EntityGroups scanEntity(std::span<const Group> groups) {
     EntityGroups e;
     e.type = trimmed(groups[0].value);
     const bool label = e.type == "TEXT" || e.type == "MTEXT";
     const bool mtext = e.type == "MTEXT";
     bool inBrackets = false;
-    bool ownerSeen = false;
     for (const Group& g : groups.subspan(1)) {
         if (g.code == 101 || g.code >= 1000) break;
         if (g.code == 102) {
@@ -86,82 +124,11 @@ EntityGroups scanEntity(std::span<const Group> groups) {
             continue;
         }
         if (inBrackets) continue;
-        switch (g.code) {
-            case 5:
-                e.hasHandle = true;
-                e.handle = handleOf(g.value);
-                continue;
-            case 8:
-                e.layer = g.value;
-                continue;
-            case 62:
-                e.color = static_cast<int>(integerOf(g.value));
-                continue;
-            case 67:
-                e.paperSpace = integerOf(g.value) != 0;
-                continue;
-            case 330:
-                if (!ownerSeen) e.owner = handleOf(g.value);
-                ownerSeen = true;
-                continue;
-            default:
-                break;
-        }
-        if (!label) continue;
-        switch (g.code) {
-            case 1:
-                e.text = g.value;
-                break;
-            case 3:
-                if (mtext) e.mtextChunks += g.value;
-                break;
-            case 7:
-                e.style = g.value;
-                e.hasStyle = true;
-                break;
-            case 10:
-                e.point10.x = realOf(g.value);
-                break;
-            case 20:
-                e.point10.y = realOf(g.value);
-                break;
-            case 30:
-                e.point10.z = realOf(g.value);
-                break;
-            case 11:
-                e.point11.x = realOf(g.value);
-                e.has11 = true;
-                break;
-            case 21:
-                e.point11.y = realOf(g.value);
-                break;
-            case 31:
-                e.point11.z = realOf(g.value);
-                break;
-            case 40:
-                e.height = realOf(g.value);
-                e.hasHeight = true;
-                break;
-            case 41:
-                e.real41 = realOf(g.value);
-                e.has41 = true;
-                break;
-            case 50:
-                e.rotation = realOf(g.value);
-                e.hasRotation = true;
-                break;
-            case 71:
-                e.int71 = static_cast<int>(integerOf(g.value));
-                break;
-            case 72:
-                e.int72 = static_cast<int>(integerOf(g.value));
-                break;
-            case 73:
-                e.int73 = static_cast<int>(integerOf(g.value));
-                break;
-            default:
-                break;
-        }
+        if (g.code == 3 && mtext) e.mtextChunks += g.value;
+        const Field* field = fieldOf(g.code);
+        if (!field || (field->labelsOnly && !label)) continue;
+        if (field->slot == kOwner && e.has(kOwner)) continue;
+        e.values[field->slot] = g.value;
     }
     return e;
 }
@@ -171,42 +138,49 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
     std::unique_ptr<AcDbEntity> entity;
     if (e.type == "TEXT") {
         auto text = std::make_unique<AcDbText>();
-        const std::u16string value = codec.decode(e.text, false);
+        const std::u16string value = codec.decode(e.values[kText].value_or(""), false);
+        const AcGePoint3d position = e.point(kX10, kY10, kZ10);
         text->setTextString(value.c_str());
-        text->setPosition(e.point10);
-        text->setAlignmentPoint(e.has11 ? e.point11 : e.point10);
-        text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(e.int72));
-        text->setVerticalMode(static_cast<AcDb::TextVertMode>(e.int73));
-        if (e.hasHeight) text->setHeight(e.height);
-        text->setRotation(e.rotation * std::numbers::pi / 180);
-        if (e.has41) text->setWidthFactor(e.real41);
-        if (e.hasStyle && e.style != "Standard")
-            standin::setStyleName(*text, codec.decode(e.style, false));
+        text->setPosition(position);
+        text->setAlignmentPoint(e.has(kX11) ? e.point(kX11, kY11, kZ11) : position);
+        text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(e.integer(kInt72)));
+        text->setVerticalMode(static_cast<AcDb::TextVertMode>(e.integer(kInt73)));
+        if (e.has(kHeight)) text->setHeight(e.real(kHeight));
+        text->setRotation(e.real(kRotation) * std::numbers::pi / 180);
+        if (e.has(kReal41)) text->setWidthFactor(e.real(kReal41));
+        if (e.has(kStyle) && *e.values[kStyle] != "Standard") {
+            standin::setStyleName(*text, codec.decode(*e.values[kStyle], false));
+        }
         entity = std::move(text);
     } else if (e.type == "MTEXT") {
         auto mtext = std::make_unique<AcDbMText>();
         std::string bytes = e.mtextChunks;
-        bytes += e.text;
+        bytes += e.values[kText].value_or("");
         const std::u16string contents = codec.decode(bytes, true);
         mtext->setContents(contents.c_str());
-        mtext->setLocation(e.point10);
-        if (e.hasHeight) mtext->setTextHeight(e.height);
-        if (e.has41) mtext->setWidth(e.real41);
-        if (e.int71 != 0) mtext->setAttachment(static_cast<AcDbMText::AttachmentPoint>(e.int71));
-        if (e.has11) {
-            mtext->setDirection({e.point11.x, e.point11.y, e.point11.z});
-        } else if (e.hasRotation) {
-            const double radians = e.rotation * std::numbers::pi / 180;
+        mtext->setLocation(e.point(kX10, kY10, kZ10));
+        if (e.has(kHeight)) mtext->setTextHeight(e.real(kHeight));
+        if (e.has(kReal41)) mtext->setWidth(e.real(kReal41));
+        if (const int attachment = e.integer(kInt71); attachment != 0) {
+            mtext->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attachment));
+        }
+        if (e.has(kX11)) {
+            mtext->setDirection({e.real(kX11), e.real(kY11), e.real(kZ11)});
+        } else if (e.has(kRotation)) {
+            const double radians = e.real(kRotation) * std::numbers::pi / 180;
             mtext->setDirection({std::cos(radians), std::sin(radians), 0});
         }
-        if (e.hasStyle && e.style != "Standard")
-            standin::setStyleName(*mtext, codec.decode(e.style, false));
+        if (e.has(kStyle) && *e.values[kStyle] != "Standard") {
+            standin::setStyleName(*mtext, codec.decode(*e.values[kStyle], false));
+        }
         entity = std::move(mtext);
     } else {
         entity = standin::makeEntity(std::u16string(e.type.begin(), e.type.end()));
     }
     standin::setLayer(*entity, layer);
-    if (e.color >= 0 && e.color <= 256) entity->setColorIndex(static_cast<Adesk::UInt16>(e.color));
+    if (const int color = e.integer(kColor, 256); color >= 0 && color <= 256) {
+        entity->setColorIndex(static_cast<Adesk::UInt16>(color));
+    }
     return entity;
 }
 
@@ -216,17 +190,23 @@ bool isSubEntity(std::string_view type) {
 
 }  // namespace
 
-// Builds the drawing record by record while the document is being read. Sections come in
+// Builds a drawing record by record while its document is being read. Sections come in
 // DXF's order (HEADER, TABLES, BLOCKS, ENTITIES), so the code page and the model space's
 // owner are known before the first entity.
-class DrawingReader {
+class DrawingReader final : public RecordVisitor {
   public:
-    explicit DrawingReader(Drawing& drawing) : d_(drawing) {
+    DrawingReader() : drawing_(new Drawing()), d_(*drawing_) {
         std::string ignored;
         d_.codec_ = TextCodec::forDrawing(d_.version_, {}, ignored);
     }
 
-    void visit(const Document& doc, std::size_t record, std::span<const Group> groups) {
+    // The document to read into, with this reader as its visitor.
+    Document& document() { return d_.document_; }
+    // The drawing, once its document has been read with `error` as the result.
+    ReadResult finish(std::string error);
+
+    void visitRecord(const Document& doc, std::size_t record,
+                     std::span<const Group> groups) override {
         const std::string_view type = trimmed(groups[0].value);
         if (type == "SECTION") {
             section_ = groups.size() > 1 ? trimmed(groups[1].value) : std::string_view();
@@ -299,24 +279,26 @@ class DrawingReader {
                    bool blockIsModelSpace) {
         const EntityGroups e = scanEntity(groups);
         if (isSubEntity(e.type)) return;
-        const std::u16string& layer = layerOf(e.layer);
-        const bool modelSpace = inBlock_
-                                    ? blockIsModelSpace
-                                    : !e.paperSpace && (d_.modelSpaceOwner_ == 0 || e.owner == 0 ||
-                                                        e.owner == d_.modelSpaceOwner_);
+        const std::u16string& layer = layerOf(e.values[kLayer].value_or("0"));
+        const std::uint64_t owner = e.handle(kOwner);
+        const bool modelSpace = inBlock_ ? blockIsModelSpace
+                                         : e.integer(kPaperSpace) == 0 &&
+                                               (d_.modelSpaceOwner_ == 0 || owner == 0 ||
+                                                owner == d_.modelSpaceOwner_);
         auto entity = makeEntity(e, d_.codec_, layer);
         standin::setInModelSpace(*entity, modelSpace);
-        AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle));
+        AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle(kHandle)));
         if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
             d_.warnings_.push_back(doc.name() + ":" + std::to_string(groups[0].line) + ": handle " +
-                                   handleText(e.handle) +
+                                   handleText(e.handle(kHandle)) +
                                    " is used twice; this entity gets another one in memory");
             d_.database_.addEntity(std::move(entity));
         }
         d_.entityRecords_.push_back(record);
     }
 
+    std::unique_ptr<Drawing> drawing_;
     Drawing& d_;
     std::string_view section_;
     bool inBlock_ = false;
@@ -324,37 +306,28 @@ class DrawingReader {
     std::unordered_map<std::string_view, std::u16string> layers_;
 };
 
-ReadResult DrawingBuilder::read(
-    const std::function<std::string(Document& out, const RecordVisitor& visit)>& load) {
-    std::unique_ptr<Drawing> drawing(new Drawing());
-    Drawing& d = *drawing;
-    DrawingReader builder(d);
-    std::string error = load(
-        d.document_, [&](const Document& doc, std::size_t record, std::span<const Group> groups) {
-            builder.visit(doc, record, groups);
-        });
+ReadResult DrawingReader::finish(std::string error) {
     if (!error.empty()) return {nullptr, std::move(error)};
-    const Document& doc = d.document_;
+    const Document& doc = d_.document_;
     if (!doc.trailer().empty()) {
-        d.warnings_.push_back(doc.name() + ": " + std::to_string(doc.trailer().size()) +
-                              " bytes after 0/EOF are not part of the drawing; they are kept "
-                              "as they are");
+        d_.warnings_.push_back(doc.name() + ": " + std::to_string(doc.trailer().size()) +
+                               " bytes after 0/EOF are not part of the drawing; they are kept "
+                               "as they are");
     }
     // New entities get handles above every handle of the file.
-    d.database_.setHandseed(AcDbHandle(std::max(d.handseed_, doc.largestHandle() + 1)));
-    return {std::move(drawing), {}};
+    d_.database_.setHandseed(AcDbHandle(std::max(d_.handseed_, doc.largestHandle() + 1)));
+    return {std::move(drawing_), {}};
 }
 
 ReadResult parseDrawing(std::string bytes, std::string name) {
-    return DrawingBuilder::read([&](Document& out, const RecordVisitor& visit) {
-        return Document::read(std::move(bytes), std::move(name), out, visit);
-    });
+    DrawingReader reader;
+    return reader.finish(
+        Document::read(std::move(bytes), std::move(name), reader.document(), &reader));
 }
 
 ReadResult readDrawing(const std::filesystem::path& path) {
-    return DrawingBuilder::read([&](Document& out, const RecordVisitor& visit) {
-        return Document::readFile(path, out, visit);
-    });
+    DrawingReader reader;
+    return reader.finish(Document::readFile(path, reader.document(), &reader));
 }
 
 }  // namespace dxf

@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
-#include "drawing_builder.h"
 #include "label_record.h"
 #include "standin/inspect.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {
 namespace {
+
+// A drawing as bytes to write: pieces in order, viewing the document or `owned`.
+struct DrawingBytes {
+    std::vector<std::string_view> pieces;
+    std::deque<std::string> owned;  // a deque: adding never moves the strings pieces view
+};
 
 struct Edit {
     std::size_t begin;
@@ -36,17 +42,16 @@ std::string entityName(const AcDbEntity& entity) {
     return name.empty() ? "unnamed" : name;
 }
 
-}  // namespace
-
-std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
-    const Document& doc = d.document_;
+// The drawing's bytes as pieces. The empty string, or what cannot be written.
+std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
+    const Document& doc = d.document();
     const std::string_view bytes = doc.bytes();
     const std::string_view eol = doc.lineEnding();
     const bool padded =
         !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
-    const std::vector<AcDbObjectId> ids = d.database_.entityIds();
-    const std::size_t fileCount = d.entityRecords_.size();
-    const bool drawingHasHandles = d.handseedEnd_ > d.handseedBegin_ || doc.largestHandle() > 0;
+    const std::vector<AcDbObjectId> ids = d.database().entityIds();
+    const std::size_t fileCount = d.entityRecords().size();
+    const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
     std::string records;
     std::uint64_t largestNewHandle = 0;
@@ -56,7 +61,7 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
     }
     for (std::size_t i = fileCount; i < ids.size(); ++i) {
         if (ids[i].isErased()) continue;
-        const AcDbEntity* label = d.database_.peek(ids[i]);
+        const AcDbEntity* label = d.database().peek(ids[i]);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
             return "the added " + entityName(*label) + " entity " +
                    handleText(ids[i].handle().value()) +
@@ -68,10 +73,10 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
         const auto found = cloneSource.isNull() ? fileIndexByHandle.end()
                                                 : fileIndexByHandle.find(cloneSource.value());
         if (found != fileIndexByHandle.end()) {
-            const AcDbEntity* entity = d.database_.peek(ids[found->second]);
+            const AcDbEntity* entity = d.database().peek(ids[found->second]);
             if (entity->isA() == label->isA()) {
                 source.entity = entity;
-                source.groups = doc.recordGroups(d.entityRecords_[found->second]);
+                source.groups = doc.recordGroups(d.entityRecords()[found->second]);
                 source.inModelSpace = standin::inModelSpace(*entity);
                 hasHandle = std::any_of(source.groups.begin(), source.groups.end(),
                                         [](const Group& g) { return g.code == 5; });
@@ -91,9 +96,9 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
     }
 
     std::vector<Edit> edits;
-    if (largestNewHandle > 0 && largestNewHandle >= d.handseed_ &&
-        d.handseedEnd_ > d.handseedBegin_) {
-        edits.push_back({d.handseedBegin_, d.handseedEnd_, handleText(largestNewHandle + 1)});
+    if (largestNewHandle > 0 && largestNewHandle >= d.handseed() &&
+        d.handseedEnd() > d.handseedBegin()) {
+        edits.push_back({d.handseedBegin(), d.handseedEnd(), handleText(largestNewHandle + 1)});
     }
     if (!records.empty()) {
         if (const Section* entities = doc.section("ENTITIES")) {
@@ -126,9 +131,11 @@ std::string DrawingBuilder::write(const Drawing& d, DrawingBytes& out) {
     return {};
 }
 
+}  // namespace
+
 std::string writeDrawing(const Drawing& drawing, std::string& bytes) {
     DrawingBytes out;
-    std::string error = DrawingBuilder::write(drawing, out);
+    std::string error = drawingPieces(drawing, out);
     if (!error.empty()) return error;
     std::size_t size = 0;
     for (std::string_view piece : out.pieces) size += piece.size();
@@ -140,7 +147,7 @@ std::string writeDrawing(const Drawing& drawing, std::string& bytes) {
 
 std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
     DrawingBytes out;
-    std::string error = DrawingBuilder::write(drawing, out);
+    std::string error = drawingPieces(drawing, out);
     if (!error.empty()) return path.string() + ": not saved: " + error;
 
     // Through a symbolic link, the file it names is replaced, not the link.

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,21 +68,27 @@ class GroupCursor {
 
 class Document;
 
-// Called by Document::read for each record as soon as it has been read and checked, in file
+// Receives each record from Document::read as soon as it has been read and checked, in file
 // order, with the document so far and the record's groups (views into the document's bytes,
 // valid during the call). A reader that builds on the document this way needs no second pass.
-using RecordVisitor =
-    std::function<void(const Document& document, std::size_t record, std::span<const Group>)>;
+class RecordVisitor {
+  public:
+    virtual void visitRecord(const Document& document, std::size_t record,
+                             std::span<const Group> groups) = 0;
+
+  protected:
+    ~RecordVisitor() = default;
+};
 
 class Document {
   public:
     // Reads bytes; `name` names the file in messages. Returns the empty string on success,
-    // else the message, and leaves `out` empty (what `visit` saw is then to be dropped).
+    // else the message, and leaves `out` empty (what `visitor` saw is then to be dropped).
     static std::string read(std::string bytes, std::string name, Document& out,
-                            const RecordVisitor& visit = {});
+                            RecordVisitor* visitor = nullptr);
     // Reads the file at `path`, named in messages as it is written; as read() otherwise.
     static std::string readFile(const std::filesystem::path& path, Document& out,
-                                const RecordVisitor& visit = {});
+                                RecordVisitor* visitor = nullptr);
 
     const std::string& name() const { return name_; }
     std::string_view bytes() const { return bytes_; }
@@ -106,9 +111,9 @@ class Document {
     std::vector<Group> recordGroups(std::size_t record) const;
 
   private:
+    class Parser;
     static std::string readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
-                                 std::string name, Document& out, const RecordVisitor& visit);
-    std::string parse(const RecordVisitor& visit);
+                                 std::string name, Document& out, RecordVisitor* visitor);
 
     std::string name_;
     std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them

@@ -68,10 +68,15 @@ class Drawing {
     const std::vector<std::size_t>& entityRecords() const { return entityRecords_; }
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
+    // $HANDSEED as read, 0 when the header has none.
+    std::uint64_t handseed() const { return handseed_; }
+    // The offsets of $HANDSEED's value in the document's bytes, begin == end when the header
+    // has none.
+    std::size_t handseedBegin() const { return handseedBegin_; }
+    std::size_t handseedEnd() const { return handseedEnd_; }
 
   private:
     Drawing() = default;
-    friend struct DrawingBuilder;
     friend class DrawingReader;
 
     Document document_;
@@ -81,9 +86,9 @@ class Drawing {
     std::vector<std::string> warnings_;
     std::vector<std::size_t> entityRecords_;
     std::uint64_t modelSpaceOwner_ = 0;
-    std::uint64_t handseed_ = 0;     // $HANDSEED as read, 0 when the header has none
-    std::size_t handseedBegin_ = 0;  // byte range of $HANDSEED's value in the file, empty
-    std::size_t handseedEnd_ = 0;    // when the header has none
+    std::uint64_t handseed_ = 0;
+    std::size_t handseedBegin_ = 0;
+    std::size_t handseedEnd_ = 0;
 };
 
 // A drawing, or the message saying why there is none.
