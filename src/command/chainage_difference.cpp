@@ -27,7 +27,7 @@ static_assert(holdsNoConversion(kFirstTextEmpty) && holdsNoConversion(kFirstText
 
 void runOnce() {
     AcDbObjectId firstId;
-    if (pickTextEntity(firstId, 1) == 0) return;
+    if (pickTextEntity(firstId, kFirstLabelPick) == 0) return;
     Text firstText = readEntityText(firstId);
     if (firstText.empty()) {
         acutPrintf(kFirstTextEmpty);
@@ -40,7 +40,7 @@ void runOnce() {
     }
 
     AcDbObjectId secondId;
-    if (pickTextEntity(secondId, 2) == 0) return;
+    if (pickTextEntity(secondId, kSecondLabelPick) == 0) return;
     Text secondText = readEntityText(secondId);
     if (secondText.empty()) {
         acutPrintf(kSecondTextInvalid);

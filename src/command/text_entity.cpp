@@ -30,7 +30,8 @@ int pickTextEntity(AcDbObjectId& id, int mode) {
     const FilterList filter(acutBuildList(RTDXF0, u"TEXT,MTEXT", 0));
     // Without its filter the pick would accept any entity; no list, no pick.
     if (filter.get() == nullptr) return 0;
-    const ACHAR* const* prompts = mode == 2 ? kSecondLabelPrompts : kFirstLabelPrompts;
+    const ACHAR* const* prompts =
+        mode == kSecondLabelPick ? kSecondLabelPrompts : kFirstLabelPrompts;
     ads_name picked = {0, 0};
     if (acedSSGet(u":S:$", prompts, nullptr, filter.get(), picked) != RTNORM) return 0;
     const SelectionSet set(picked);

@@ -14,8 +14,12 @@
 
 namespace tvr {
 
-// One pick of a TEXT or MTEXT label. mode 2 prompts for the second label, any other mode for
-// the first. 1 with the picked label's id in `id` (the first member when the pick gave
+// The pick modes: which label the user is asked for.
+constexpr int kFirstLabelPick = 1;
+constexpr int kSecondLabelPick = 2;
+
+// One pick of a TEXT or MTEXT label. kSecondLabelPick prompts for the second label, any other
+// mode for the first. 1 with the picked label's id in `id` (the first member when the pick gave
 // several); 0 with `id` untouched when nothing was picked, the user cancelled or the host
 // failed.
 int pickTextEntity(AcDbObjectId& id, int mode);

@@ -134,11 +134,13 @@ void runHelp(Host& host, const std::string&) {
         if (*command.arguments) name += std::string(" ") + command.arguments;
         out += "  " + padded(name, 13) + command.help + "\n";
     }
+    // The host knows a module's commands only by name and group.
     auto* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
-    if (stack != nullptr && standin::lookupCommand(*stack, u"tvr") != nullptr) {
-        out +=
-            "  tvr          (the Tovrandi module) pick two chainage labels and place a copy of\n"
-            "               the first carrying their difference\n";
+    if (stack != nullptr) {
+        for (const standin::Command& command : standin::commands(*stack)) {
+            out += "  " + padded(standin::toUtf8(command.globalName), 13) + "added by " +
+                   standin::toUtf8(command.group) + "\n";
+        }
     }
     out +=
         "Answers to a command's prompts:\n"

@@ -114,15 +114,4 @@ TEST(ScriptInput, QueuesLinesOrReportsTheFirstBadOne) {
     EXPECT_EQ(dump(script.nextEvent("")), "cancel") << "the end of a script is escape";
 }
 
-TEST(TerminalInput, AsksAgainAfterABadLineAndCancelsAtTheEnd) {
-    std::istringstream typed("pick 1,x\npick 1A\n");
-    std::ostringstream shown;
-    standin::TerminalInput terminal(typed, shown);
-    EXPECT_EQ(dump(terminal.nextEvent("\nSelect first:")), "handles 1A");
-    EXPECT_EQ(shown.str(), "pick: expected a point x,y, got '1,x'\nSelect first:");
-    EXPECT_EQ(dump(terminal.nextEvent("")), "cancel");
-    EXPECT_TRUE(shown.str().ends_with("Select first:drag (move x,y | click x,y | escape)> "))
-        << shown.str();
-}
-
 }  // namespace

@@ -198,6 +198,15 @@ TEST_F(TvrhostTest, HelpShowsUsageAndSucceeds) {
     EXPECT_EQ(run.err, "");
 }
 
+// help lists what the command stack holds: the loaded module's command, by name and group.
+TEST_F(TvrhostTest, HelpListsTheCommandsTheModuleAdded) {
+    samplePlan();
+    Outcome run = tvrhost({"plan.dxf"}, "help\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\n  quit "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  tvr          added by tvrApp\n"), std::string::npos) << run.out;
+}
+
 TEST_F(TvrhostTest, UnreadableInputFailsWithAMessageNamingIt) {
     writeFile(dir_ / "garbled.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\nabc\n");
     writeFile(dir_ / "binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xx");

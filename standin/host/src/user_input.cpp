@@ -151,27 +151,6 @@ InputEvent ScriptInput::nextEvent(const std::string&) {
     return event;
 }
 
-InputEvent TerminalInput::nextEvent(const std::string& prompt) {
-    bool first = true;
-    for (;;) {
-        if (prompt.empty()) {
-            out_ << "drag (move x,y | click x,y | escape)> ";
-        } else if (!first) {
-            // The host showed the prompt once; after a complaint, show it again.
-            std::size_t start = prompt.find_first_not_of("\r\n");
-            out_ << (start == std::string::npos ? "" : prompt.substr(start));
-        }
-        out_.flush();
-        first = false;
-        std::string line;
-        if (!std::getline(in_, line)) return cancel();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ParsedEvent result = parseInputLine(line);
-        if (result.event) return *result.event;
-        if (!result.error.empty()) out_ << result.error << '\n';
-    }
-}
-
 InputEvent pickHandle(AcDbHandle handle) {
     InputEvent event;
     event.kind = InputEvent::Kind::PickHandles;

@@ -26,7 +26,6 @@
 #include <deque>
 #include <istream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,19 +82,6 @@ class ScriptInput : public UserInput {
 
   private:
     std::deque<InputEvent> events_;
-};
-
-// Lines typed at a terminal. A line that does not parse is answered on out with the reason
-// and asked again. The host has already shown a pick's prompt on its command line, so it is
-// written to out only when asked again; a drag (empty prompt) gets a short hint on out.
-class TerminalInput : public UserInput {
-  public:
-    TerminalInput(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
-    InputEvent nextEvent(const std::string& prompt) override;
-
-  private:
-    std::istream& in_;
-    std::ostream& out_;
 };
 
 // Convenience constructors for tests.
