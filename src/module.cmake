@@ -3,7 +3,6 @@
 # glue that turns the loader's constructor and destructor calls into process attach and detach.
 set(TVR_MODULE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/api_version.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/command/difference_text.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/command/text_entity.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/command/chainage_difference.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/jig/text_jig.cpp
@@ -18,7 +17,7 @@ set(TVR_MODULE_SOURCES
 # src/ does not build. They link the stand-in library, which defines what the host declares.
 add_library(tvr_module STATIC ${TVR_MODULE_SOURCES})
 target_include_directories(tvr_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tvr_module PUBLIC tvr_text tvr_arx $<LINK_ONLY:tvr_standin>)
+target_link_libraries(tvr_module PUBLIC tvr_text tvr_number tvr_arx $<LINK_ONLY:tvr_standin>)
 
 # Exports exactly acrxEntryPoint and acrxGetApiVersion. -fno-gnu-unique keeps the loader from
 # pinning the file, so unloading really unmaps it and runs process detach (clang makes no
@@ -27,7 +26,7 @@ set(TVR_EXPORTS_MAP ${CMAKE_CURRENT_SOURCE_DIR}/shell/exports.map)
 add_library(Tovrandi MODULE ${TVR_MODULE_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/module_notifications.cpp)
 target_include_directories(Tovrandi PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(Tovrandi PRIVATE tvr_text tvr_arx $<LINK_ONLY:tvr_standin> ${CMAKE_DL_LIBS})
+target_link_libraries(Tovrandi PRIVATE tvr_text tvr_number tvr_arx $<LINK_ONLY:tvr_standin> ${CMAKE_DL_LIBS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(Tovrandi PRIVATE -fno-gnu-unique)
 endif()

@@ -1,8 +1,16 @@
+# The module's host-free libraries: tvr_text decodes MTEXT contents (mtext/), tvr_number
+# reduces a label's text to a number and writes the difference of two (command/numeric_text,
+# command/difference_text). Neither knows anything of the host.
 add_library(tvr_text STATIC
   mtext/mtext_item.cpp
   mtext/mtext_escape.cpp
   mtext/mtext_parser.cpp
   mtext/plain_text_renderer.cpp
-  command/numeric_text.cpp
 )
 target_include_directories(tvr_text PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+add_library(tvr_number STATIC
+  command/numeric_text.cpp
+  command/difference_text.cpp
+)
+target_link_libraries(tvr_number PUBLIC tvr_text)

@@ -1,4 +1,5 @@
-// A drawing, a scripted user and a session over them: the smallest whole host for a test.
+// A drawing, a scripted user and a session over them: the smallest whole host for a test,
+// shared by the stand-in's tests and, under drawing_fixture.h, the module's.
 #pragma once
 
 #include <memory>

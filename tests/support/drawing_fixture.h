@@ -1,6 +1,7 @@
-// A drawing at the stand-in host with a scripted user: labels are added by text, the user's
-// answers are queued, and the drawing and command line are read back as plain strings. Uses
-// only the stand-in, so both the in-process tests and the module-file test can share it.
+// The module tests' fixture over the one small host (host_fixture.h): labels styled as a
+// drawing's chainage labels are (layer, colour, height, rotation, style), the user's answers
+// queued, and the drawing and command line read back as plain strings. Uses only the stand-in,
+// so both the in-process tests and the module-file test can share it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "arx/arx.h"
+#include "host_fixture.h"
 #include "standin/database.h"
 #include "standin/inspect.h"
 #include "standin/session.h"
@@ -21,7 +23,7 @@ namespace tvr_test {
 
 inline std::string utf8(const std::u16string& text) { return standin::toUtf8(text); }
 
-class DrawingTest : public ::testing::Test {
+class DrawingTest : public ::testing::Test, protected HostFixture {
   protected:
     AcDbObjectId addText(const std::u16string& text, AcGePoint3d position = {10, 20, 0}) {
         auto label = std::make_unique<AcDbText>();
@@ -45,7 +47,7 @@ class DrawingTest : public ::testing::Test {
         return database.addEntity(std::move(label));
     }
 
-    AcDbObjectId addLine() { return database.addEntity(standin::makeEntity(u"LINE")); }
+    AcDbObjectId addLine() { return addOpaque(u"LINE"); }
 
     void script(std::initializer_list<standin::InputEvent> events) {
         for (const standin::InputEvent& event : events) input.push(event);
@@ -79,10 +81,6 @@ class DrawingTest : public ::testing::Test {
         return ids.size() > before ? database.peek(ids.back()) : nullptr;
     }
     const std::string& transcript() const { return session.transcript(); }
-
-    AcDbDatabase database;
-    standin::ScriptInput input;
-    standin::Session session{database, input};
 };
 
 }  // namespace tvr_test
