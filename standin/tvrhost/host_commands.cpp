@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -17,15 +18,14 @@ namespace tvrhost {
 
 namespace {
 
-// Up to three decimals, without trailing zeros: 412.36, -14.5, 0.
+// Rounded to three decimals, then in the shortest form that reads back as that double: 412.36,
+// -14.5, 0, 1e+308. Beyond 1e15 a double has no such decimals and is shown as it is.
 std::string formatCoordinate(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    std::string text = buffer;
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    if (text == "-0") text = "0";
-    return text;
+    constexpr double kRoundedBelow = 1e15;
+    double shown = std::fabs(value) < kRoundedBelow ? std::round(value * 1000) / 1000 : value;
+    if (shown == 0) shown = 0;  // no "-0"
+    char buffer[32];            // the longest shortest form of a double is 24 characters
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, shown).ptr);
 }
 
 // The text and at least one space, filling width bytes.

@@ -1,7 +1,13 @@
 #include "dxf/document.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "sample_drawings.h"
@@ -96,6 +102,10 @@ TEST(DocumentTest, RefusesBadInputNamingTheLine) {
          "plan.dxf:8: group 10 needs a number, got '1.2.3'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 40\nnan\n",
          "plan.dxf:8: group 40 needs a number, got 'nan'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1e400\n",
+         "plan.dxf:8: group 10 needs a number, got '1e400'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 20\n-inf\n",
+         "plan.dxf:8: group 20 needs a number, got '-inf'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n1.0\n",
          "plan.dxf:8: group 70 needs an integer, got '1.0'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\nXYZ\n",
@@ -122,6 +132,70 @@ TEST(DocumentTest, RefusesBadInputNamingTheLine) {
     }
 }
 
+// A number too close to 0 for a double reads as the nearest one, as other readers take it; one
+// too large, infinity and NaN are no numbers.
+TEST(DocumentTest, ReadsNumbersAsTheNearestDouble) {
+    const struct {
+        const char* text;
+        bool parses;
+        double value;
+    } cases[] = {
+        {"1e-400", true, 0.0},
+        {" -1e-400 ", true, -0.0},
+        {"0.000001e-320", true, 0.0},
+        {"1e-99999999999999999999999", true, 0.0},
+        {"+4.9e-324", true, 4.9e-324},
+        {"123456789e-330", true, 123456789e-330},
+        {"1.7976931348623157e308", true, 1.7976931348623157e308},
+        {"1e309", false, 0},
+        {"0.0001e313", false, 0},
+        {"-1e99999999999999999999999", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1e-400x", false, 0},
+    };
+    for (const auto& row : cases) {
+        double value = 42;
+        EXPECT_EQ(row.parses, parseReal(row.text, value)) << row.text;
+        EXPECT_EQ(row.parses ? row.value : 42, value) << row.text;
+        EXPECT_EQ(std::signbit(row.value), std::signbit(value)) << row.text;
+    }
+}
+
+// Anything but a regular file is refused at once: a FIFO without a writer never blocks.
+TEST(DocumentTest, RefusesWhatIsNoRegularFileAtOnce) {
+    namespace fs = std::filesystem;
+    std::string folderName = (fs::temp_directory_path() / "tvr_read_XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(folderName.data()));
+    const fs::path folder = folderName;
+    ASSERT_EQ(0, mkfifo((folder / "pipe.dxf").c_str(), 0600));
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "socket.dxf").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {(folder / "pipe.dxf").string(),
+         "cannot read the file: it is a FIFO (named pipe), not a regular file"},
+        {socketPath, "cannot open the file: No such device or address"},
+        {folder.string(), "cannot read the file: it is a folder"},
+        {"/dev/null", "cannot read the file: it is a device, not a regular file"},
+    };
+    alarm(20);  // a read that blocks fails the test instead of hanging it
+    for (const auto& row : cases) {
+        Document document;
+        EXPECT_EQ(row.path + ": " + row.why, Document::readFile(row.path, document));
+    }
+    alarm(0);
+    close(listening);
+    fs::remove_all(folder);
+}
+
 TEST(DocumentTest, QuotesLongBadLinesShortened) {
     const std::string line(60, 'x');
     EXPECT_EQ("plan.dxf:1: expected a group code, got '" + std::string(40, 'x') + "...'",
@@ -130,7 +204,7 @@ TEST(DocumentTest, QuotesLongBadLinesShortened) {
 
 TEST(DocumentTest, ReadsEverySampleDrawingAndTilesItsBytes) {
     const auto paths = testing::sampleDrawings();
-    ASSERT_EQ(5u, paths.size()) ;
+    ASSERT_EQ(5u, paths.size());
     for (const auto& path : paths) {
         Document document;
         ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document));

@@ -1,12 +1,20 @@
 #include "dxf/drawing.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sample_drawings.h"
 #include "standin/inspect.h"
@@ -93,7 +101,9 @@ AcDbObjectId appendCopy(Drawing& drawing, std::uint64_t handle, const std::u16st
         mlabel->setContents(text.c_str());
         mlabel->setLocation(at);
     }
-    return drawing.database().appendToModelSpace(copy);
+    const AcDbObjectId id = drawing.database().appendToModelSpace(copy);
+    if (id.isNull()) delete copy;  // refused: still ours
+    return id;
 }
 
 std::string written(const Drawing& drawing) {
@@ -170,6 +180,39 @@ TEST(DrawingTest, WritesACopiedTextWithNewHandleTextAndPoints) {
     expected.replace(expected.find("$HANDSEED\n  5\n40"), 16, "$HANDSEED\n  5\n41");
     expected.insert(expected.rfind("  0\nENDSEC\n"), dxfOf(record));
     EXPECT_EQ(expected, bytes);
+}
+
+TEST(DrawingTest, HandlesNeverWrapAndTheSavedSeedIsNeverZero) {
+    const struct {
+        const char* what;
+        std::string from;  // replaced in kHeader2000
+        std::string to;
+        std::uint64_t copied;  // the copy's handle, 0 when no handle is left
+        const char* savedSeed;
+    } rows[] = {
+        {"$HANDSEED at the last handle", "$HANDSEED|5 40", "$HANDSEED|5 FFFFFFFFFFFFFFFE",
+         0xFFFFFFFFFFFFFFFE, "FFFFFFFFFFFFFFFF"},
+        {"$HANDSEED at the end", "$HANDSEED|5 40", "$HANDSEED|5 FFFFFFFFFFFFFFFF", 0,
+         "FFFFFFFFFFFFFFFF"},
+        {"a table entry at the largest handle", "BLOCK_RECORD|5 24|",
+         "BLOCK_RECORD|5 FFFFFFFFFFFFFFFF|", 0, "40"},
+    };
+    for (const auto& row : rows) {
+        std::string header = kHeader2000;
+        header.replace(header.find(row.from), row.from.size(), row.to);
+        auto drawing =
+            parse(dxfOf(header + "0 SECTION|2 ENTITIES|0 TEXT|5 2A|330 1F|100 AcDbEntity|"
+                                 "8 0|100 AcDbText|10 1|20 2|30 0|40 1|1 K1|0 ENDSEC|0 EOF"));
+        const AcDbObjectId first = appendCopy(*drawing, 0x2A, u"1", {0, 0, 0});
+        EXPECT_EQ(row.copied, first.handle().value()) << row.what;
+        EXPECT_TRUE(appendCopy(*drawing, 0x2A, u"2", {0, 0, 0}).isNull()) << row.what;
+        const std::string bytes = written(*drawing);
+        EXPECT_NE(std::string::npos,
+                  bytes.find("$HANDSEED\n  5\n" + std::string(row.savedSeed) + "\n"))
+            << row.what;
+        auto reread = parse(bytes);
+        EXPECT_FALSE(reread->database().hasHandleLeft()) << row.what;
+    }
 }
 
 TEST(DrawingTest, WritesACopiedMTextInChunksWithoutTheSourcesDictionary) {
@@ -274,11 +317,37 @@ TEST(DrawingTest, WritesTheFilesLineEndingsAndKeepsTrashAfterEof) {
     EXPECT_TRUE(bytes.ends_with("EOF\r\ntrash\r\n"));
 }
 
+// A scratch folder, removed with what it holds.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "tvr_save_XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr) path_ = name;
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The names in the folder, sorted: what a save leaves behind shows here.
+    std::string names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        std::string out;
+        for (const std::string& name : found) out += (out.empty() ? "" : " ") + name;
+        return out;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
 TEST(DrawingTest, SavesWholeOrNotAtAll) {
     namespace fs = std::filesystem;
-    std::string folderName = (fs::temp_directory_path() / "tvr_save_XXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(folderName.data()));
-    const fs::path folder = folderName;
+    ScratchFolder folder;
     auto drawing = parse(kDrawing2000);
     appendCopy(*drawing, 0x2A, u"1", {0, 0, 0});
     const std::string expected = written(*drawing);
@@ -291,26 +360,174 @@ TEST(DrawingTest, SavesWholeOrNotAtAll) {
     EXPECT_EQ(expected, testing::readFile(target));
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
               fs::status(target).permissions() & fs::perms::all);
-    EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    EXPECT_EQ("plan.dxf", folder.names());
 
     // Failures say why and leave what was there.
-    const fs::path directory = folder / "a directory";
-    fs::create_directory(directory);
-    EXPECT_EQ(directory.string() + ": not saved: cannot replace the file: Is a directory",
-              saveDrawing(*drawing, directory));
     const fs::path nowhere = folder / "missing" / "plan.dxf";
-    EXPECT_EQ(nowhere.string() +
-                  ": not saved: cannot create a temporary file beside it: No such file or "
-                  "directory",
-              saveDrawing(*drawing, nowhere));
+    EXPECT_EQ(
+        nowhere.string() + ": cannot create a temporary file beside it: No such file or directory",
+        saveDrawing(*drawing, nowhere));
     drawing->database().appendToModelSpace(standin::makeEntity(u"CIRCLE").release());
     EXPECT_EQ(target.string() +
-                  ": not saved: the added CIRCLE entity 41 cannot be written: only TEXT and "
+                  ": the added CIRCLE entity 41 cannot be written: only TEXT and "
                   "MTEXT labels can be added to a DXF file",
               saveDrawing(*drawing, target));
     EXPECT_EQ(expected, testing::readFile(target));
-    EXPECT_EQ(2, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-    fs::remove_all(folder);
+    EXPECT_EQ("plan.dxf", folder.names());
+}
+
+// Only a regular file is replaced; symbolic links lead to the file they name and stay links.
+TEST(DrawingTest, SavesOnlyOverRegularFilesThroughSymbolicLinks) {
+    namespace fs = std::filesystem;
+    auto drawing = parse(kDrawing2000);
+    const std::string saved = written(*drawing);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+        const char* save;                                        // the path saved to
+        const char* error;   // after "PATH: ", empty when it saves
+        const char* result;  // the file that then holds the drawing
+    } rows[] = {
+        {"a folder", {}, "folder", "it is a folder; only a regular file is replaced", ""},
+        {"a FIFO",
+         {},
+         "pipe",
+         "it is a FIFO (named pipe), not a regular file; only a regular "
+         "file is replaced",
+         ""},
+        {"a socket",
+         {},
+         "socket",
+         "it is a socket, not a regular file; only a regular file is "
+         "replaced",
+         ""},
+        {"a link to a FIFO",
+         {{"link", "pipe"}},
+         "link",
+         "it is a FIFO (named pipe), not a regular file; only a regular file is replaced",
+         ""},
+        {"a link loop", {{"a", "b"}, {"b", "a"}}, "a", "its symbolic links form a loop", ""},
+        {"a link to itself", {{"self", "self"}}, "self", "its symbolic links form a loop", ""},
+        {"a link to a file", {{"link", "plan.dxf"}}, "link", "", "plan.dxf"},
+        {"a chain of links", {{"a", "b"}, {"b", "folder/../plan.dxf"}}, "a", "", "plan.dxf"},
+        {"a dangling link", {{"link", "new.dxf"}}, "link", "", "new.dxf"},
+        {"a dangling link into a folder",
+         {{"link", "folder/new.dxf"}},
+         "link",
+         "",
+         "folder/new.dxf"},
+        {"an absolute dangling link", {{"link", "ABS/new.dxf"}}, "link", "", "new.dxf"},
+        {"a new file", {}, "new.dxf", "", "new.dxf"},
+    };
+    for (const auto& row : rows) {
+        ScratchFolder folder;
+        { std::ofstream(folder / "plan.dxf") << "old"; }
+        fs::permissions(folder / "plan.dxf", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_directory(folder / "folder");
+        ASSERT_EQ(0, mkfifo((folder / "pipe").c_str(), 0600));
+        const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = (folder / "socket").string();
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        for (const auto& [name, to] : row.links) {
+            std::string pointsTo = to;
+            if (pointsTo.starts_with("ABS/")) pointsTo = (folder / pointsTo.substr(4)).string();
+            fs::create_symlink(pointsTo, folder / name);
+        }
+        const std::string before = folder.names();
+        const fs::path path = folder / row.save;
+        if (*row.error) {
+            EXPECT_EQ(path.string() + ": " + row.error, saveDrawing(*drawing, path)) << row.what;
+            EXPECT_EQ(before, folder.names()) << row.what;
+            EXPECT_TRUE(fs::is_fifo(folder / "pipe")) << row.what;
+            EXPECT_TRUE(fs::is_socket(folder / "socket")) << row.what;
+            EXPECT_TRUE(fs::is_directory(folder / "folder")) << row.what;
+        } else {
+            EXPECT_EQ("", saveDrawing(*drawing, path)) << row.what;
+            EXPECT_EQ(saved, testing::readFile(folder / row.result)) << row.what;
+            for (const auto& link : row.links) {
+                EXPECT_TRUE(fs::is_symlink(folder / link.first)) << row.what;
+            }
+            if (std::string(row.result) == "plan.dxf") {
+                EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+                          fs::status(folder / "plan.dxf").permissions() & fs::perms::all)
+                    << row.what;
+            }
+        }
+        close(listening);
+    }
+}
+
+// The temporary name fits wherever the target's name fits: names of the longest length save,
+// new or over an existing file, and leave nothing else behind.
+TEST(DrawingTest, SavesUnderTheLongestNames) {
+    namespace fs = std::filesystem;
+    auto drawing = parse(kDrawing2000);
+    const std::string saved = written(*drawing);
+    ScratchFolder folder;
+    const long nameMax = pathconf(folder.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 20);
+    for (std::size_t length :
+         {std::size_t(nameMax) - 16, std::size_t(nameMax) - 1, std::size_t(nameMax)}) {
+        const std::string name = std::string(length - 4, 'n') + ".dxf";
+        EXPECT_EQ("", saveDrawing(*drawing, folder / name)) << length << " bytes, new";
+        EXPECT_EQ("", saveDrawing(*drawing, folder / name)) << length << " bytes, existing";
+        EXPECT_EQ(saved, testing::readFile(folder / name)) << length;
+        EXPECT_EQ(name, folder.names()) << length;
+        fs::remove(folder / name);
+    }
+}
+
+// A save that is killed leaves the old file or the new one, and nothing else; SIGINT and
+// SIGTERM wait for the save to end. The child saves again and again; it is signalled while it
+// holds the temporary file open (seen in /proc), so every signal lands inside a save.
+TEST(DrawingTest, InterruptedSavesLeaveNothingBehind) {
+    namespace fs = std::filesystem;
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "needs /proc to see the saving child's files";
+    // Large enough that a save takes a while: labels with a long text.
+    std::string many = kHeader2000 + "0 SECTION|2 ENTITIES|";
+    for (int i = 0; i < 20000; ++i) {
+        many += "0 TEXT|5 " + std::to_string(100000 + i) +
+                "|330 1F|100 AcDbEntity|8 0|100 AcDbText|"
+                "10 1|20 2|30 0|40 1|1 K1+" +
+                std::string(80, '0') + "|";
+    }
+    auto drawing = parse(dxfOf(many + "0 ENDSEC|0 EOF"));
+    const std::string saved = written(*drawing);
+    for (int signal : {SIGKILL, SIGKILL, SIGKILL, SIGTERM, SIGINT}) {
+        ScratchFolder folder;
+        const fs::path target = folder / "plan.dxf";
+        { std::ofstream(target) << "old"; }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                if (!saveDrawing(*drawing, target).empty()) _exit(1);
+            }
+        }
+        // Waits until the child has a file of the folder open other than the folder itself.
+        const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+        bool seen = false;
+        for (int look = 0; look < 200000 && !seen; ++look) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(descriptors, ignored)) {
+                const std::string open = fs::read_symlink(entry.path(), ignored).string();
+                if (open.starts_with(folder.path().string() + "/")) seen = true;
+            }
+        }
+        EXPECT_TRUE(seen) << "the child never saved";
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ("plan.dxf", folder.names()) << "signal " << signal;
+        const std::string content = testing::readFile(target);
+        EXPECT_TRUE(content == saved || (signal == SIGKILL && content == "old"))
+            << "signal " << signal << ": " << content.size() << " bytes";
+    }
 }
 
 TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
@@ -321,6 +538,25 @@ TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
         parseDrawing("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n", "plan.dxf");
     EXPECT_EQ(nullptr, result.drawing);
     EXPECT_EQ("plan.dxf:8: group 10 needs a number, got '1.2.3'", result.error);
+}
+
+// The document's check and the reader agree on blanks: a section or entity name with tabs or
+// spaces around it is still that section or entity, and a coordinate too small for a double
+// reads as 0.
+TEST(DrawingTest, ReadsNamesWithBlanksAroundAndTinyNumbers) {
+    for (const char* entities : {"\tENTITIES", " ENTITIES\t", "ENTITIES "}) {
+        for (const char* text : {"TEXT", "\tTEXT", "TEXT\t "}) {
+            const std::string where = std::string(entities) + "/" + text;
+            auto drawing = parse(dxfOf(std::string("0 SECTION|2 ") + entities + "|0 " + text +
+                                       "|5 2A|8 0|10 1e-400|20 -2e-999|30 0|40 1|1 K1+200|"
+                                       "0 ENDSEC|0 EOF"));
+            const auto* label = AcDbText::cast(entityOf(*drawing, 0x2A));
+            ASSERT_NE(nullptr, label) << where;
+            EXPECT_EQ(u"K1+200", standin::text(*label)) << where;
+            EXPECT_EQ(0.0, label->position().x) << where;
+            EXPECT_EQ(0.0, label->position().y) << where;
+        }
+    }
 }
 
 TEST(DrawingTest, ReadsEverySampleDrawingListsItsLabelsAndWritesItBackUnchanged) {
@@ -337,7 +573,7 @@ TEST(DrawingTest, ReadsEverySampleDrawingListsItsLabelsAndWritesItBackUnchanged)
         {"viewer_dxf_1.dxf", 5, 35, u"{\\fSimHei|b1|i0|c134|p49;茶室绿化总平面图}"},
     };
     const auto paths = testing::sampleDrawings();
-    ASSERT_EQ(std::size(expected), paths.size()) ;
+    ASSERT_EQ(std::size(expected), paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         ASSERT_EQ(expected[i].file, paths[i].filename().string());
         const std::string bytes = testing::readFile(paths[i]);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "arx/arx.h"
 #include "host_fixture.h"
@@ -31,6 +32,43 @@ TEST(Database, HandsOutHandlesFromTheSeedAndRefusesAUsedOne) {
     EXPECT_EQ(host.database.handseed(), AcDbHandle(0x2D))
         << "the seed never falls below a used handle";
     EXPECT_EQ(standin::handleText(0), "0");
+}
+
+TEST(Database, HandlesNeverWrapNorRepeat) {
+    constexpr Adesk::UInt64 kMax = ~Adesk::UInt64{0};
+    struct Row {
+        const char* what;
+        Adesk::UInt64 seed;                // setHandseed before adding, 0 for none
+        Adesk::UInt64 given;               // a handle added first, 0 for none
+        std::vector<Adesk::UInt64> added;  // the handles that new entities get, 0 for refused
+    } rows[] = {
+        {"the last two handles", kMax - 2, 0, {kMax - 2, kMax - 1, 0, 0}},
+        {"a seed at the end", kMax, 0, {0}},
+        {"an entity at the largest handle", 0, kMax, {0}},
+        {"an entity one below it", 0, kMax - 1, {0}},
+        {"a seed below a large handle", 5, kMax - 2, {kMax - 1, 0}},
+    };
+    for (const Row& row : rows) {
+        HostFixture host;
+        if (row.given != 0) {
+            ASSERT_FALSE(
+                host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(row.given))
+                    .isNull())
+                << row.what;
+        }
+        if (row.seed != 0) host.database.setHandseed(AcDbHandle(row.seed));
+        for (Adesk::UInt64 expected : row.added) {
+            EXPECT_EQ(host.database.addEntity(std::make_unique<AcDbText>()).handle().value(),
+                      expected)
+                << row.what;
+            EXPECT_NE(host.database.handseed().value(), 0u) << row.what;
+        }
+        EXPECT_FALSE(host.database.hasHandleLeft()) << row.what;
+        auto* label = new AcDbText;
+        EXPECT_TRUE(host.database.appendToModelSpace(label).isNull()) << row.what;
+        delete label;  // refused, so still the caller's
+        EXPECT_TRUE(host.database.idOf(AcDbHandle()).isNull()) << row.what << ": never handle 0";
+    }
 }
 
 TEST(Database, CountsEveryOpenUntilItIsClosed) {

@@ -108,6 +108,16 @@ TEST(Jig, AppendHandsTheEntityToTheDrawing) {
     EXPECT_EQ(host.database.entityIds().size(), 2u);
 }
 
+TEST(Jig, AppendFailsWithAMessageWhenNoHandleIsLeft) {
+    HostFixture host;
+    host.database.setHandseed(AcDbHandle(AcDbDatabase::kNoHandleLeft));
+    LoggingJig jig(new AcDbText);  // the host disposes of it, as append() takes it over
+    EXPECT_TRUE(jig.append().isNull());
+    EXPECT_EQ(host.session.transcript(),
+              "\nThe drawing has no handle left for a new entity: the label was not added.\n");
+    EXPECT_TRUE(host.database.entityIds().empty());
+}
+
 TEST(Jig, DragWithoutASessionFails) {
     LoggingJig jig(nullptr);
     EXPECT_NE(jig.drag(), AcEdJig::kNormal);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -424,6 +426,43 @@ TEST_F(TvrhostTest, FailedSaveSaysWhyAndFails) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Command: list\n"), std::string::npos) << run.out;
+}
+
+// A FIFO as the drawing is refused at once (it never waits for a writer); a FIFO or a folder as
+// the output is refused and left as it was; the message says "not saved" once.
+TEST_F(TvrhostTest, ReadsAndSavesOnlyRegularFiles) {
+    samplePlan();
+    ASSERT_EQ(mkfifo((dir_ / "pipe.dxf").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.dxf");
+    Outcome in = tvrhost({"pipe.dxf"});
+    EXPECT_EQ(in.status, 1);
+    EXPECT_EQ(in.err,
+              "tvrhost: pipe.dxf: cannot read the file: it is a FIFO (named pipe), not a regular "
+              "file\n");
+    const std::pair<const char*, const char*> outputs[] = {
+        {"pipe.dxf", "it is a FIFO (named pipe), not a regular file"},
+        {"folder.dxf", "it is a folder"},
+    };
+    for (const auto& [output, why] : outputs) {
+        Outcome run = tvrhost({"-o", output, "plan.dxf"}, "save\n");
+        EXPECT_EQ(run.status, 1) << output;
+        EXPECT_NE(run.out.find("Command: save\nNot saved: " + std::string(output) + ": " + why +
+                               "; only a regular file is replaced\n"),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.dxf"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.dxf"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder.dxf"));
+}
+
+// A label placed at the edge of a double's range is listed with its exact coordinates.
+TEST_F(TvrhostTest, ListShowsExactCoordinates) {
+    samplePlan();
+    Outcome run = tvrhost({"plan.dxf"}, "tvr\npick 85\npick 8C\nclick 1e308,-1e-400\nlist\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  TEXT   1e+308,0              161.86\n"), std::string::npos)
+        << run.out;
 }
 
 // At a terminal the prompts are shown before each answer, a bad answer is explained and asked

@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "file_replace.h"
+#include "standin/text.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {
@@ -20,12 +21,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr int kLargestCode = 1071;
-
-std::string_view trimSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // Takes one line from bytes at pos: the line without its ending, and pos moved past the ending.
 // False at the end of the bytes.
@@ -41,7 +36,7 @@ bool takeLine(std::string_view bytes, std::size_t& pos, std::string_view& line) 
 }
 
 bool parseCode(std::string_view text, int& code) {
-    text = trimSpaces(text);
+    text = standin::trimBlanks(text);
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
     return error == std::errc() && end == text.data() + text.size();
@@ -73,7 +68,7 @@ bool valueParses(ValueKind kind, int code, std::string_view value) {
             // A reference may be empty (no object); an object's own handle may not.
             std::uint64_t handle;
             return parseHandle(value, handle) ||
-                   (code != 5 && code != 105 && trimSpaces(value).empty());
+                   (code != 5 && code != 105 && standin::trimBlanks(value).empty());
         }
     }
     return false;
@@ -115,15 +110,11 @@ ValueKind valueKindOf(int code) {
 }
 
 bool parseReal(std::string_view text, double& value) {
-    text = trimSpaces(text);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+    return standin::parseFiniteReal(standin::trimBlanks(text), value);
 }
 
 bool parseInteger(std::string_view text, std::int64_t& value) {
-    text = trimSpaces(text);
+    text = standin::trimBlanks(text);
     if (text.starts_with('+')) text.remove_prefix(1);
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -131,7 +122,7 @@ bool parseInteger(std::string_view text, std::int64_t& value) {
 }
 
 bool parseHandle(std::string_view text, std::uint64_t& value) {
-    text = trimSpaces(text);
+    text = standin::trimBlanks(text);
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     return error == std::errc() && end == text.data() + text.size();
@@ -260,7 +251,7 @@ class Document::Parser {
                         "expected group 2 with the section's name after 0/SECTION, got group " +
                             std::to_string(group.code));
         }
-        sectionName_ = trimSpaces(group.value);
+        sectionName_ = standin::trimBlanks(group.value);
         doc_.sections_.push_back({sectionName_, doc_.records_.size() - 1, 0});
         place_ = Place::kInSection;
         return {};
@@ -268,7 +259,7 @@ class Document::Parser {
 
     // A code 0 group: the record before it is complete, and this one must fit where it is.
     std::string beginRecord(const Group& group, std::size_t groupBegin) {
-        const std::string_view type = trimSpaces(group.value);
+        const std::string_view type = standin::trimBlanks(group.value);
         const bool opensOrEnds = type == "SECTION" || type == "EOF";
         if (place_ == Place::kBetweenSections && !opensOrEnds) {
             return fail(group.line, "expected 0/SECTION or 0/EOF between sections, got 0/" +
@@ -323,12 +314,15 @@ std::string Document::readFile(const std::filesystem::path& path, Document& out,
                                RecordVisitor* visitor) {
     out = Document();
     const std::string name = path.string();
-    const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
+    const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return name + ": cannot open the file: " + std::strerror(errno);
     struct stat status;
-    if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        const std::string why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is no file";
-        return name + ": cannot read the file: " + why;
+    if (fstat(fd.get(), &status) != 0) {
+        return name + ": cannot read the file: " + std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return name + ": cannot read the file: " + notARegularFile(status.st_mode);
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     // A large drawing goes into huge pages: a few hundred page faults instead of tens of
@@ -396,7 +390,7 @@ std::string_view Document::recordType(std::size_t record) const {
     Group group;
     GroupCursor cursor = groups(record);
     cursor.next(group);
-    return trimSpaces(group.value);
+    return standin::trimBlanks(group.value);
 }
 
 std::vector<Group> Document::recordGroups(std::size_t record) const {

@@ -9,6 +9,7 @@
 
 #include "label_record.h"
 #include "standin/inspect.h"
+#include "standin/text.h"
 
 namespace dxf {
 namespace {
@@ -20,12 +21,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
 }
 
 double realOf(std::string_view text) {
@@ -79,11 +74,11 @@ struct Field {
 // Every slot keeps the last group of its code, except the owner: after the first 330 come
 // the reactors and other references.
 constexpr Field kFields[] = {
-    {5, kHandle, false},   {8, kLayer, false},    {62, kColor, false},  {67, kPaperSpace, false},
-    {330, kOwner, false},  {1, kText, true},      {7, kStyle, true},    {10, kX10, true},
-    {20, kY10, true},      {30, kZ10, true},      {11, kX11, true},     {21, kY11, true},
-    {31, kZ11, true},      {40, kHeight, true},   {41, kReal41, true},  {50, kRotation, true},
-    {71, kInt71, true},    {72, kInt72, true},    {73, kInt73, true},
+    {5, kHandle, false},  {8, kLayer, false},  {62, kColor, false}, {67, kPaperSpace, false},
+    {330, kOwner, false}, {1, kText, true},    {7, kStyle, true},   {10, kX10, true},
+    {20, kY10, true},     {30, kZ10, true},    {11, kX11, true},    {21, kY11, true},
+    {31, kZ11, true},     {40, kHeight, true}, {41, kReal41, true}, {50, kRotation, true},
+    {71, kInt71, true},   {72, kInt72, true},  {73, kInt73, true},
 };
 
 const Field* fieldOf(int code) {
@@ -113,14 +108,14 @@ struct EntityGroups {
 // MTEXT's embedded object after group 101, or extended data from group 1001 on.
 EntityGroups scanEntity(std::span<const Group> groups) {
     EntityGroups e;
-    e.type = trimmed(groups[0].value);
+    e.type = standin::trimBlanks(groups[0].value);
     const bool label = e.type == "TEXT" || e.type == "MTEXT";
     const bool mtext = e.type == "MTEXT";
     bool inBrackets = false;
     for (const Group& g : groups.subspan(1)) {
         if (g.code == 101 || g.code >= 1000) break;
         if (g.code == 102) {
-            inBrackets = trimmed(g.value).starts_with('{');
+            inBrackets = standin::trimBlanks(g.value).starts_with('{');
             continue;
         }
         if (inBrackets) continue;
@@ -207,9 +202,10 @@ class DrawingReader final : public RecordVisitor {
 
     void visitRecord(const Document& doc, std::size_t record,
                      std::span<const Group> groups) override {
-        const std::string_view type = trimmed(groups[0].value);
+        const std::string_view type = standin::trimBlanks(groups[0].value);
         if (type == "SECTION") {
-            section_ = groups.size() > 1 ? trimmed(groups[1].value) : std::string_view();
+            section_ =
+                groups.size() > 1 ? standin::trimBlanks(groups[1].value) : std::string_view();
             if (section_ == "HEADER") readHeader(doc, groups);
         } else if (type == "ENDSEC") {
             section_ = {};
@@ -221,7 +217,8 @@ class DrawingReader final : public RecordVisitor {
                 blockIsModelSpace_ = false;
                 for (const Group& g : groups) {
                     if (g.code == 2) {
-                        blockIsModelSpace_ = equalsIgnoringCase(trimmed(g.value), "*Model_Space");
+                        blockIsModelSpace_ =
+                            equalsIgnoringCase(standin::trimBlanks(g.value), "*Model_Space");
                     }
                 }
             } else if (type == "ENDBLK") {
@@ -240,11 +237,11 @@ class DrawingReader final : public RecordVisitor {
         std::string_view codePage;
         for (const Group& g : groups) {
             if (g.code == 9) {
-                variable = trimmed(g.value);
+                variable = standin::trimBlanks(g.value);
             } else if (variable == "$ACADVER" && g.code == 1) {
-                d_.version_ = std::string(trimmed(g.value));
+                d_.version_ = std::string(standin::trimBlanks(g.value));
             } else if (variable == "$DWGCODEPAGE" && g.code == 3) {
-                codePage = trimmed(g.value);
+                codePage = standin::trimBlanks(g.value);
             } else if (variable == "$HANDSEED" && g.code == 5) {
                 d_.handseed_ = handleOf(g.value);
                 d_.handseedBegin_ = static_cast<std::size_t>(g.value.data() - doc.bytes().data());
@@ -262,7 +259,8 @@ class DrawingReader final : public RecordVisitor {
         bool modelSpace = false;
         for (const Group& g : groups) {
             if (g.code == 5) handle = handleOf(g.value);
-            if (g.code == 2) modelSpace = equalsIgnoringCase(trimmed(g.value), "*Model_Space");
+            if (g.code == 2)
+                modelSpace = equalsIgnoringCase(standin::trimBlanks(g.value), "*Model_Space");
         }
         if (modelSpace) d_.modelSpaceOwner_ = handle;
     }
@@ -281,10 +279,10 @@ class DrawingReader final : public RecordVisitor {
         if (isSubEntity(e.type)) return;
         const std::u16string& layer = layerOf(e.values[kLayer].value_or("0"));
         const std::uint64_t owner = e.handle(kOwner);
-        const bool modelSpace = inBlock_ ? blockIsModelSpace
-                                         : e.integer(kPaperSpace) == 0 &&
-                                               (d_.modelSpaceOwner_ == 0 || owner == 0 ||
-                                                owner == d_.modelSpaceOwner_);
+        const bool modelSpace =
+            inBlock_ ? blockIsModelSpace
+                     : e.integer(kPaperSpace) == 0 &&
+                           (d_.modelSpaceOwner_ == 0 || owner == 0 || owner == d_.modelSpaceOwner_);
         auto entity = makeEntity(e, d_.codec_, layer);
         standin::setInModelSpace(*entity, modelSpace);
         AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle(kHandle)));
@@ -315,7 +313,8 @@ ReadResult DrawingReader::finish(std::string error) {
                                "as they are");
     }
     // New entities get handles above every handle of the file.
-    d_.database_.setHandseed(AcDbHandle(std::max(d_.handseed_, doc.largestHandle() + 1)));
+    d_.database_.setHandseed(
+        AcDbHandle(std::max(d_.handseed_, AcDbDatabase::seedPast(doc.largestHandle()))));
     return {std::move(drawing_), {}};
 }
 

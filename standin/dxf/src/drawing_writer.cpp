@@ -1,19 +1,13 @@
 // Writes a drawing as its file's bytes with edits: appended labels' records before the ENDSEC
 // of ENTITIES and the raised $HANDSEED. Unchanged bytes are never copied into a new buffer
 // when saving: the pieces go from the document's buffer to the file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <unordered_map>
 
+#include "file_replace.h"
 #include "label_record.h"
 #include "standin/inspect.h"
-#include "standin/unique_fd.h"
 
 namespace dxf {
 namespace {
@@ -148,60 +142,8 @@ std::string writeDrawing(const Drawing& drawing, std::string& bytes) {
 std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
     DrawingBytes out;
     std::string error = drawingPieces(drawing, out);
-    if (!error.empty()) return path.string() + ": not saved: " + error;
-
-    // Through a symbolic link, the file it names is replaced, not the link.
-    std::error_code ignored;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ignored)) {
-        target = std::filesystem::weakly_canonical(path, ignored);
-        if (ignored) target = path;
-    }
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    standin::UniqueFd fd(mkstemp(temporary.data()));
-    const auto failure = [&](const char* what) {
-        std::string message = path.string() + ": not saved: " + what + ": " + std::strerror(errno);
-        if (fd) {
-            fd.close();
-            unlink(temporary.c_str());
-        }
-        return message;
-    };
-    if (!fd) return failure("cannot create a temporary file beside it");
-
-    for (std::string_view piece : out.pieces) {
-        while (!piece.empty()) {
-            const ssize_t written = ::write(fd.get(), piece.data(), piece.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return failure("cannot write the temporary file");
-            piece.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-    struct stat existing;
-    mode_t mode;
-    if (stat(target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(fd.get(), mode) != 0) return failure("cannot set the temporary file's permissions");
-    if (fsync(fd.get()) != 0) return failure("cannot write the temporary file");
-    if (fd.close() != 0) {
-        unlink(temporary.c_str());
-        return path.string() +
-               ": not saved: cannot write the temporary file: " + std::strerror(errno);
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string message =
-            path.string() + ": not saved: cannot replace the file: " + std::strerror(errno);
-        unlink(temporary.c_str());
-        return message;
-    }
-    return {};
+    if (error.empty()) error = replaceFile(path, out.pieces);
+    return error.empty() ? error : path.string() + ": " + error;
 }
 
 }  // namespace dxf

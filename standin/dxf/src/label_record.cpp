@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "standin/inspect.h"
+#include "standin/text.h"
 
 namespace dxf {
 namespace {
@@ -23,12 +24,6 @@ std::string realText(double value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
 
@@ -48,7 +43,7 @@ class Editor {
     std::size_t firstTextSubclassEnd() const {
         int markers = 0;
         for (std::size_t i = 1; i < mainEnd(); ++i) {
-            if (groups_[i].first == 100 && trimmed(groups_[i].second) == "AcDbText" &&
+            if (groups_[i].first == 100 && standin::trimBlanks(groups_[i].second) == "AcDbText" &&
                 ++markers == 2) {
                 return i;
             }
@@ -92,7 +87,7 @@ class Editor {
             if (group.first >= 1000) inEmbedded = false;
             if (group.first == 101) inEmbedded = true;
             if (group.first == 102) {
-                inBrackets = trimmed(group.second).starts_with('{');
+                inBrackets = standin::trimBlanks(group.second).starts_with('{');
                 continue;
             }
             if (inBrackets || inEmbedded) continue;

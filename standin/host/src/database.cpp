@@ -15,6 +15,7 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbH
     // An entity in a drawing is owned there; no caller can hold it in a unique_ptr.
     assert(entity->objectId().isNull());
     if (handle.isNull()) {
+        if (!hasHandleLeft()) return {};
         handle = handseed_;
     } else if (byHandle_.count(handle.value()) != 0) {
         return {};
@@ -27,12 +28,12 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbH
     StandinAccess::setObjectId(*stub->entity, id);
     byHandle_[handle.value()] = stub.get();
     stubs_.push_back(std::move(stub));
-    if (handle.value() >= handseed_.value()) handseed_ = AcDbHandle(handle.value() + 1);
+    if (handle.value() >= handseed_.value()) handseed_ = AcDbHandle(seedPast(handle.value()));
     return id;
 }
 
 AcDbObjectId AcDbDatabase::appendToModelSpace(AcDbEntity* entity) {
-    if (entity == nullptr || !entity->objectId().isNull()) return {};
+    if (entity == nullptr || !entity->objectId().isNull() || !hasHandleLeft()) return {};
     standin::setInModelSpace(*entity, true);
     return addEntity(std::unique_ptr<AcDbEntity>(entity));
 }
@@ -74,7 +75,7 @@ int AcDbDatabase::openCount() const {
 
 void AcDbDatabase::setHandseed(AcDbHandle seed) {
     Adesk::UInt64 next = std::max<Adesk::UInt64>(seed.value(), 1);
-    if (!byHandle_.empty()) next = std::max(next, byHandle_.rbegin()->first + 1);
+    if (!byHandle_.empty()) next = std::max(next, seedPast(byHandle_.rbegin()->first));
     handseed_ = AcDbHandle(next);
 }
 

@@ -86,7 +86,15 @@ AcDbObjectId AcEdJig::append() {
     standin::Session* session = standin::Session::current();
     AcDbEntity* placed = entity();
     if (session == nullptr || placed == nullptr) return {};
-    return session->database().appendToModelSpace(placed);
+    AcDbDatabase& database = session->database();
+    if (!database.hasHandleLeft()) {
+        // The module gave the entity away with this call, so the host disposes of it.
+        session->printUtf8(
+            "\nThe drawing has no handle left for a new entity: the label was not added.\n");
+        delete placed;
+        return {};
+    }
+    return database.appendToModelSpace(placed);
 }
 
 void AcEdJig::setSpecialCursorType(CursorType type) { cursor_ = type; }

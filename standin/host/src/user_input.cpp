@@ -1,8 +1,9 @@
 #include "standin/user_input.h"
 
 #include <charconv>
-#include <cmath>
 #include <sstream>
+
+#include "standin/text.h"
 
 namespace standin {
 namespace {
@@ -12,12 +13,6 @@ std::vector<std::string> words(const std::string& line) {
     std::istringstream stream(line);
     for (std::string word; stream >> word;) out.push_back(word);
     return out;
-}
-
-bool parseNumber(std::string_view text, double& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 // "x,y" or, when allowZ, "x,y,z".
@@ -34,7 +29,7 @@ bool parsePoint(const std::string& text, bool allowZ, AcGePoint3d& point) {
     if (parts.size() < 2 || parts.size() > (allowZ ? 3u : 2u)) return false;
     double values[3] = {0, 0, 0};
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!parseNumber(parts[i], values[i])) return false;
+        if (!parseFiniteReal(parts[i], values[i])) return false;
     }
     point = AcGePoint3d(values[0], values[1], values[2]);
     return true;

@@ -106,9 +106,9 @@ ReadResult parseDrawing(std::string bytes, std::string name);
 // cannot be written (and `bytes` is then unspecified).
 std::string writeDrawing(const Drawing& drawing, std::string& bytes);
 
-// Writes the drawing to `path` through a temporary file beside it, renamed over the target
-// once complete, so that `path` holds either its old content or the whole new drawing.
-// Returns the empty string, or the message saying why nothing was saved. Whether `path` may be
+// Writes the drawing to `path` whole or not at all (file_replace.h says how: only a regular
+// file or a new one, through symbolic links, never leaving a temporary behind). Returns the
+// empty string, or the message "PATH: why", and then nothing was saved. Whether `path` may be
 // the file the drawing was read from is the caller's decision.
 std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path);
 

@@ -18,14 +18,25 @@ class AcDbDatabase {
     AcDbDatabase(const AcDbDatabase&) = delete;
     AcDbDatabase& operator=(const AcDbDatabase&) = delete;
 
+    // Handles never wrap: the seed stays above every handle in use, so the largest handle
+    // that can be handed out is one below the largest 64-bit value, which is kept for a seed
+    // past it. A drawing whose seed has reached that value has no handle left to give.
+    static constexpr Adesk::UInt64 kNoHandleLeft = ~Adesk::UInt64{0};
+    // The seed past a used handle: the next one, or kNoHandleLeft past the largest.
+    static constexpr Adesk::UInt64 seedPast(Adesk::UInt64 handle) {
+        return handle >= kNoHandleLeft - 1 ? kNoHandleLeft : handle + 1;
+    }
+
     // Adds an entity that is in no drawing yet (asserted) and takes it over. With a null
     // handle it gets the next handle from the seed; a given handle must be unused, and raises
     // the seed past it. Model space unless the entity says otherwise. The null id when the
-    // entity is null or the handle is already used; the caller then keeps its entity.
+    // entity is null, the handle is already used or no handle is left; the caller then keeps
+    // its entity.
     AcDbObjectId addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle = {});
     // Adds an entity that the caller allocated with new and no longer owns (as the jig's
     // append() does); it goes to model space with a new handle. The null id, and nothing
-    // taken over, for a null entity or one that is already in a drawing.
+    // taken over, for a null entity, one that is already in a drawing, or when no handle is
+    // left (hasHandleLeft()).
     AcDbObjectId appendToModelSpace(AcDbEntity* entity);
 
     // The id for a handle, or the null id.
@@ -42,10 +53,11 @@ class AcDbDatabase {
     // How many opens have not been closed, over all entities.
     int openCount() const;
 
-    // The next handle that a new entity gets. setHandseed never lowers it below a handle in
-    // use (nor below 1).
+    // The next handle that a new entity gets, kNoHandleLeft when there is none. setHandseed
+    // never lowers it below a handle in use plus one (nor below 1).
     AcDbHandle handseed() const { return handseed_; }
     void setHandseed(AcDbHandle seed);
+    bool hasHandleLeft() const { return handseed_.value() != kNoHandleLeft; }
 
     // Stand-in internals used by AcDbObject.
     void standinClosed(AcDbStub* stub);

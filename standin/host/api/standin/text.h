@@ -1,14 +1,29 @@
 // The stand-in's small text helpers, shared by the host library, the DXF library and the host
-// program.
+// program: one definition of a handle's text, of the blanks around a value and of a decimal
+// number, so that every reader of a drawing or of the user's input agrees on what a value holds.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
 // A handle as drawings and listings write it: upper-case hexadecimal without leading zeros,
 // "0" for the null handle.
 std::string handleText(std::uint64_t handle);
+
+// The text without the spaces and tabs around it.
+constexpr std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// A decimal number, the whole text (an optional sign, digits with an optional point, an
+// optional exponent), as the nearest double: a number too close to 0 for a double reads as 0
+// with its sign, as other readers take it. False, and value unchanged, for anything else:
+// other text, infinity, NaN, or a number too large for a double.
+bool parseFiniteReal(std::string_view text, double& value);
 
 }  // namespace standin

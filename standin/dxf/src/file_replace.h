@@ -1,0 +1,33 @@
+// Files as the stand-in reads and writes drawings: only regular files, and a file written anew
+// is replaced whole or not at all. The POSIX implementation is file_replace_posix.cpp.
+//
+// replaceFile writes the pieces, in order, as the whole new content of `path`:
+//   - a path that names something other than a regular file (a folder, a device, a FIFO, a
+//     socket) is refused and left alone;
+//   - through symbolic links, the file they name is written and the links stay: a dangling
+//     link creates the file it names, a loop of links is refused;
+//   - an existing file keeps its permissions; a new one gets the usual ones (0666 less umask);
+//   - the data goes to a temporary file without a name (O_TMPFILE), linked in only once
+//     complete and on disk; where the filesystem has no such files (or /proc, through which
+//     they get their name, is missing), to a named temporary beside the target. Either way
+//     its name fits wherever the target's name fits;
+//   - SIGINT and SIGTERM wait while a save is under way, so that neither leaves a temporary
+//     behind: the save completes or fails and cleans up, then the signal acts;
+//   - the file and its folder are synced before success is reported.
+// Returns the empty string, or why nothing was written (without the path).
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dxf {
+
+std::string replaceFile(const std::filesystem::path& path,
+                        std::span<const std::string_view> pieces);
+
+// Why a file of this mode (as stat gives it) is no regular file: "it is a folder", ...
+std::string notARegularFile(unsigned mode);
+
+}  // namespace dxf

@@ -1,0 +1,208 @@
+// Regular files only, replaced whole: file_replace.h on POSIX systems, with Linux's unnamed
+// temporary files (O_TMPFILE) where the filesystem has them.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include "file_replace.h"
+#include "standin/unique_fd.h"
+
+namespace dxf {
+namespace {
+
+// Symbolic links followed before a chain counts as a loop, as the system counts (ELOOP).
+constexpr int kMaxLinks = 40;
+// Temporary names tried before giving up when each is taken.
+constexpr int kNameAttempts = 100;
+
+std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// SIGINT and SIGTERM held back while it lives, then let through.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+// A named temporary in a folder, removed when it goes unless it was renamed.
+class NamedTemporary {
+  public:
+    explicit NamedTemporary(int folder) : folder_(folder) {}
+    ~NamedTemporary() {
+        if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
+    }
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+    const std::string& name() const { return name_; }
+    void set(std::string name) { name_ = std::move(name); }
+    void kept() { name_.clear(); }
+
+  private:
+    int folder_;
+    std::string name_;
+};
+
+// What a path names at the end of its symbolic links.
+struct Target {
+    std::filesystem::path path;
+    bool exists = false;
+    mode_t mode = 0;
+};
+
+std::string resolve(const std::filesystem::path& path, Target& target) {
+    std::filesystem::path current = path;
+    for (int links = 0;; ++links) {
+        struct stat status;
+        if (lstat(current.c_str(), &status) != 0) {
+            if (errno != ENOENT) return failed("cannot look at it");
+            target = {current, false, 0};
+            return {};
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (!S_ISREG(status.st_mode)) {
+                return notARegularFile(status.st_mode) + "; only a regular file is replaced";
+            }
+            target = {current, true, status.st_mode & 07777};
+            return {};
+        }
+        if (links == kMaxLinks) return "its symbolic links form a loop";
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), link.data(), link.size());
+        if (length < 0) return failed("cannot read its symbolic link");
+        link.resize(static_cast<std::size_t>(length));
+        // A relative link is relative to its own folder; an absolute one replaces the path.
+        current = current.parent_path() / link;
+    }
+}
+
+// A temporary name beside `name` that fits in nameMax bytes: a dot, the name (cut when
+// needed) and a random tail.
+std::string temporaryName(const std::string& name, long nameMax, std::mt19937_64& random) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tail = ".";
+    for (int i = 0; i < 8; ++i) tail += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
+    const std::size_t room = limit > tail.size() + 1 ? limit - tail.size() - 1 : 0;
+    return "." + name.substr(0, room) + tail;
+}
+
+bool writeAll(int fd, std::span<const std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+        while (!piece.empty()) {
+            const ssize_t written = ::write(fd, piece.data(), piece.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            piece.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+    return true;
+}
+
+// An unnamed temporary file gets its name through /proc (linking the descriptor itself needs
+// a privilege), so without /proc, as in a bare chroot, temporaries are named from the start.
+bool canNameUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
+
+// Gives an unnamed temporary file a name in the folder.
+bool linkUnnamed(int file, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file);
+    return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+std::string notARegularFile(unsigned mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
+
+std::string replaceFile(const std::filesystem::path& path,
+                        std::span<const std::string_view> pieces) {
+    Target target;
+    if (std::string why = resolve(path, target); !why.empty()) return why;
+    const std::filesystem::path folderPath =
+        target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
+    const std::string name = target.path.filename().string();
+
+    const SignalsHeld held;
+    const standin::UniqueFd folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return failed("cannot create a temporary file beside it");
+    const long nameMax = fpathconf(folder.get(), _PC_NAME_MAX);
+    std::mt19937_64 random(std::random_device{}());
+    constexpr mode_t kNewMode = 0666;  // less the umask, which the system applies
+
+    NamedTemporary temporary(folder.get());
+    standin::UniqueFd file;
+    if (canNameUnnamedFiles()) {
+        file = standin::UniqueFd(
+            openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewMode));
+        if (file.get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return failed("cannot create a temporary file beside it");
+        }
+    }
+    if (file.get() < 0) {
+        // No unnamed files here: a named one, removed on failure.
+        for (int attempt = 0; file.get() < 0; ++attempt) {
+            const std::string candidate = temporaryName(name, nameMax, random);
+            file = standin::UniqueFd(openat(folder.get(), candidate.c_str(),
+                                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kNewMode));
+            if (file.get() >= 0) {
+                temporary.set(candidate);
+            } else if (errno != EEXIST || attempt == kNameAttempts) {
+                return failed("cannot create a temporary file beside it");
+            }
+        }
+    }
+    if (!writeAll(file.get(), pieces)) return failed("cannot write the temporary file");
+    if (target.exists && fchmod(file.get(), target.mode) != 0) {
+        return failed("cannot set the temporary file's permissions");
+    }
+    if (fsync(file.get()) != 0) return failed("cannot write the temporary file");
+
+    bool linkedAsTarget = false;
+    if (temporary.name().empty()) {
+        // A new file takes its name at once; an existing one is replaced by a rename.
+        if (!target.exists) {
+            linkedAsTarget = linkUnnamed(file.get(), folder.get(), name);
+            if (!linkedAsTarget && errno != EEXIST) return failed("cannot create the file");
+        }
+        for (int attempt = 0; !linkedAsTarget && temporary.name().empty(); ++attempt) {
+            const std::string candidate = temporaryName(name, nameMax, random);
+            if (linkUnnamed(file.get(), folder.get(), candidate)) {
+                temporary.set(candidate);
+            } else if (errno != EEXIST || attempt == kNameAttempts) {
+                return failed("cannot name the temporary file");
+            }
+        }
+    }
+    if (!linkedAsTarget) {
+        if (renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {
+            return failed("cannot replace the file");
+        }
+        temporary.kept();
+    }
+    // The new name is on disk only once the folder is; some filesystems cannot sync folders.
+    if (fsync(folder.get()) != 0 && errno != EINVAL) return failed("cannot write its folder");
+    return {};
+}
+
+}  // namespace dxf
