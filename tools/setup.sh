@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-ezdxf binutils
+  python3 python3-ezdxf binutils libedit-dev
   # tvrhost --serve: its web server, and the page's fonts
   pkg-config libcpp-httplib-dev nlohmann-json3-dev fonts-dejavu-core fonts-droid-fallback
   # the page's bundler and its browser test

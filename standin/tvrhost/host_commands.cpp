@@ -12,6 +12,7 @@
 #include "arx/ed.h"
 #include "standin/inspect.h"
 #include "standin/text.h"
+#include "standin/user_input.h"
 #include "standin/utf.h"
 
 namespace tvrhost {
@@ -142,15 +143,11 @@ void runHelp(Host& host, const std::string&) {
                    standin::toUtf8(command.group) + "\n";
         }
     }
+    out += "Answers to a command's prompts (help at a prompt shows them too):\n";
+    out += standin::kAnswerHelp;
     out +=
-        "Answers to a command's prompts:\n"
-        "  pick HANDLE [HANDLE...]    pick labels by handle (as list shows them)\n"
-        "  pick X,Y                   pick the label at a point\n"
-        "  window X1,Y1 X2,Y2         pick the labels inside a rectangle\n"
-        "  none                       a pick that hits nothing\n"
-        "  move X,Y                   move the cursor while placing a label\n"
-        "  click X,Y                  place the label at the point\n"
-        "  escape                     cancel\n";
+        "At a terminal, Esc cancels a prompt, Ctrl-C cancels the running command, and Ctrl-C\n"
+        "or Ctrl-D at the Command: prompt does what quit does.\n";
     host.print(out);
 }
 

@@ -1,5 +1,6 @@
 #include "line_reader.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace tvrhost {
@@ -19,47 +20,108 @@ std::string separator(const std::string& prompt) {
     return last == ' ' || last == '\n' ? "" : " ";
 }
 
+std::string withoutLeadingLineFeeds(const std::string& prompt) {
+    std::size_t start = prompt.find_first_not_of("\r\n");
+    return start == std::string::npos ? "" : prompt.substr(start);
+}
+
 }  // namespace
 
-LineReader::LineReader(std::istream& in, std::string name, bool interactive, Print print,
+std::string visible(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F && c != 0xC2)) {
+            out += static_cast<char>(c);
+        } else if (c == 0x7F) {
+            out += "^?";
+        } else if (c < 0x20) {
+            out += '^';
+            out += static_cast<char>(c + '@');
+        } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            char name[16];
+            std::snprintf(name, sizeof name, "<U+%04X>", static_cast<unsigned char>(text[++i]));
+            out += name;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+LineReader::LineReader(LineSource& source, std::string name, bool interactive, Print print,
                        Print record)
-    : in_(in),
+    : source_(source),
       name_(std::move(name)),
       interactive_(interactive),
       print_(std::move(print)),
       record_(std::move(record)) {}
 
-std::optional<std::string> LineReader::read(const std::string& prompt, bool shown) {
-    if (failed_) return std::nullopt;
+void LineReader::print(const std::string& text) const { print_(visible(text)); }
+
+SourceLine LineReader::read(const std::string& prompt, bool shown) {
+    if (failed_) return {};
     std::string line;
     for (bool first = true;; first = false) {
-        if (interactive_ && !(first && shown)) {
-            // Asked again after a blank line: the prompt without its leading line feeds.
-            std::size_t start = first ? 0 : prompt.find_first_not_of("\r\n");
-            print_(start == std::string::npos ? "" : prompt.substr(start));
+        // Asked again after a blank line: the prompt without its leading line feeds.
+        std::string ask = first ? prompt : withoutLeadingLineFeeds(prompt);
+        bool onScreen = first && shown;
+        std::string last = ask;
+        if (interactive_ && source_.showsPrompts()) {
+            // The source shows the prompt's last line itself, so that it can redraw it.
+            std::size_t cut = ask.find_last_of('\n');
+            last = cut == std::string::npos ? ask : ask.substr(cut + 1);
+            if (!onScreen) {
+                print_(ask.substr(0, ask.size() - last.size()));
+                record_(last);
+            }
+        } else if (interactive_ && !onScreen) {
+            print_(ask);
         }
-        if (!std::getline(in_, line)) {
-            // The end of a typed session leaves the cursor after the prompt.
-            if (interactive_) print_("\n");
-            return std::nullopt;
+        SourceLine got = source_.next(last, onScreen);
+        switch (got.kind) {
+            case SourceLine::Kind::Text:
+                break;
+            case SourceLine::Kind::TooLong:
+                ++line_;
+                if (!interactive_) {
+                    fail(where() + ": the line is longer than " + std::to_string(kMaxLineBytes) +
+                         " bytes");
+                    return {};
+                }
+                print_("\nThat line is longer than " + std::to_string(kMaxLineBytes) +
+                       " bytes; it was not read.\n");
+                continue;
+            case SourceLine::Kind::Cancel:
+            case SourceLine::Kind::Interrupt:
+                print_("*Cancel*\n");
+                return got;
+            case SourceLine::Kind::Quit:
+            case SourceLine::Kind::End:
+                // The end of a typed session leaves the cursor after the prompt.
+                if (interactive_) print_("\n");
+                return got;
         }
+        line = std::move(got.text);
         ++line_;
         if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!isSkipped(line)) break;
     }
     if (interactive_) {
-        record_(line + "\n");
+        record_(visible(line) + "\n");
     } else {
-        print_((shown ? "" : prompt) + separator(prompt) + line + "\n");
+        print_(visible((shown ? "" : prompt) + separator(prompt) + line + "\n"));
     }
-    return line;
+    return {SourceLine::Kind::Text, line};
 }
 
 std::string LineReader::where() const { return name_ + ":" + std::to_string(line_); }
 
 void LineReader::fail(const std::string& message) {
-    print_(message + "\n");
+    print(message + "\n");
     failed_ = true;
 }
 

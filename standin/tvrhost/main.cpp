@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "arx/ed.h"
+#include "banner.h"
 #include "console_input.h"
 #include "dxf/drawing.h"
 #include "host_commands.h"
@@ -28,6 +29,7 @@
 #include "standin/module_loader.h"
 #include "standin/session.h"
 #include "standin/utf.h"
+#include "terminal_lines.h"
 #include "web_server.h"
 
 namespace {
@@ -149,6 +151,10 @@ int main(int argc, char** argv) {
         std::cout << tvrhost::kUsage;
         return 0;
     }
+    if (options.version) {
+        std::cout << tvrhost::versionLine() << "\n";
+        return 0;
+    }
     if (!options.output.empty() && !options.overwrite &&
         tvrhost::sameFile(options.output, options.drawing)) {
         return usageError("the output drawing " + options.output +
@@ -169,6 +175,10 @@ int main(int argc, char** argv) {
         interactive = true;
     }
     if (!options.script.empty() && options.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.script, ec)) {
+            return failure("cannot read script " + options.script + ": it is a folder");
+        }
         scriptFile.open(options.script, std::ios::binary);
         if (!scriptFile) {
             return failure("cannot read script " + options.script + ": " + std::strerror(errno));
@@ -191,9 +201,17 @@ int main(int argc, char** argv) {
     standin::ModuleLoadResult loaded = standin::loadModule(modulePath);
     if (!loaded.module) return failure(loaded.error);
 
+    // At a terminal a person edits the lines; a script, the page, or a terminal whose output
+    // goes to a file, is read as plain lines.
+    std::unique_ptr<tvrhost::LineSource> source;
+    if (interactive && !options.serve && isatty(STDOUT_FILENO) == 1) {
+        source = std::make_unique<tvrhost::TerminalLines>();
+    } else {
+        source = std::make_unique<tvrhost::StreamLines>(*in);
+    }
     standin::Session* session = nullptr;
     tvrhost::LineReader reader(
-        *in, inputName, interactive,
+        *source, inputName, interactive,
         [&session](const std::string& text) { session->printUtf8(text); },
         [&session, &options](const std::string& text) {
             // A line typed at the terminal is on the screen already; one from the page is not.
@@ -206,7 +224,9 @@ int main(int argc, char** argv) {
     standin::UserInput& input = options.serve ? static_cast<standin::UserInput&>(page) : console;
     standin::Session current(database, input);
     current.echoTo(&std::cout);
+    current.reportPlacements(true);
     session = &current;
+    current.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
 
     tvrhost::Host host{.database = database,
                        .writeDrawing = writeDrawing,
@@ -234,9 +254,16 @@ int main(int argc, char** argv) {
         // Messages of a command end without a line feed; the prompt starts a line of its own.
         const std::string& transcript = current.transcript();
         if (!transcript.empty() && transcript.back() != '\n') current.printUtf8("\n");
-        std::optional<std::string> line = reader.read("Command: ");
-        if (!line) break;
-        runCommandLine(host, *line);
+        console.commandEnded();
+        tvrhost::SourceLine line = reader.read("Command: ");
+        using Kind = tvrhost::SourceLine::Kind;
+        if (line.kind == Kind::End) break;
+        if (line.kind == Kind::Text) {
+            runCommandLine(host, line.text);
+        } else if (line.kind == Kind::Interrupt || line.kind == Kind::Quit) {
+            // Ctrl-C or Ctrl-D at the command prompt: quit, which asks before dropping changes.
+            tvrhost::findHostCommand("quit")->run(host, "");
+        }
     }
     channel.close();
     if (server) server->stop();

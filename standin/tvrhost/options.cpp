@@ -16,16 +16,21 @@ const char kUsage[] =
     "  -o, --output OUT.dxf  the output drawing: `save` writes it, and a script that ends\n"
     "                        with unsaved changes is saved to it\n"
     "  --overwrite           allow writing over DRAWING.dxf (without -o, `save` writes it)\n"
-    "  --script FILE         read commands and answers from FILE (- for standard input)\n"
+    "  --script FILE         read commands and answers from FILE (- for standard input);\n"
+    "                        a line may be up to 64 KiB long\n"
     "  --serve               show the drawing in a web page on this machine and take the\n"
     "                        commands and answers from it; prints the page's address\n"
     "  --port N              the port --serve listens on, on 127.0.0.1 only (default 0:\n"
     "                        a free one)\n"
     "  --module PATH         load this module instead of the Tovrandi.arx beside tvrhost\n"
     "  -h, --help            show this text\n"
+    "  --version             show the version\n"
     "\n"
     "Answers, one per line: pick HANDLE [HANDLE...] | pick X,Y | window X1,Y1 X2,Y2 |\n"
-    "none | move X,Y | click X,Y | escape. Blank lines and lines starting with # are skipped.\n"
+    "none | move X,Y | click X,Y | escape (and error, fail [STATUS] for testing); help at any\n"
+    "prompt lists them. Blank lines and lines starting with # are skipped. At a terminal, Esc\n"
+    "cancels a prompt and Ctrl-C the running command; at the Command: prompt Ctrl-C and\n"
+    "Ctrl-D do what quit does.\n"
     "\n"
     "Exit status: 0 success, 1 failure (unreadable drawing or module, failed save, bad\n"
     "script line), 2 bad usage.\n";
@@ -72,6 +77,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             optionsEnded = true;
         } else if (arg == "-h" || arg == "--help") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--overwrite") {
             o.overwrite = true;
         } else if (arg == "-o" || isOption(arg, "--output")) {
@@ -98,7 +105,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return parsed;
         }
     }
-    if (o.help) return parsed;
+    if (o.help || o.version) return parsed;
     if (portGiven && !o.serve) {
         parsed.error = "--port goes with --serve";
         return parsed;

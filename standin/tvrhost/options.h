@@ -16,6 +16,7 @@ struct Options {
     bool serve = false;      // --serve: a page in the browser gives the commands and answers
     int port = 0;            // --port: where --serve listens; 0 picks a free port
     bool help = false;       // --help: print the usage and do nothing else
+    bool version = false;    // --version: print the version and do nothing else
 };
 
 struct ParsedOptions {

@@ -112,6 +112,9 @@ class PageInput : public standin::UserInput {
     PageInput(PageChannel& channel, ConsoleInput& console)
         : channel_(channel), console_(console) {}
     standin::InputEvent nextEvent(const std::string& prompt) override;
+    standin::MissedPick missedPick(const std::string& reason) override {
+        return console_.missedPick(reason);
+    }
 
   private:
     PageChannel& channel_;

@@ -7,6 +7,7 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/inspect.h"
+#include "standin/text.h"
 
 namespace {
 
@@ -116,6 +117,26 @@ TEST(Jig, AppendFailsWithAMessageWhenNoHandleIsLeft) {
     EXPECT_EQ(host.session.transcript(),
               "\nThe drawing has no handle left for a new entity: the label was not added.\n");
     EXPECT_TRUE(host.database.entityIds().empty());
+}
+
+// The host program reports each placed label on a line of its own, after a module's message.
+TEST(Jig, AppendReportsThePlacedLabelWhenAsked) {
+    HostFixture host;
+    host.session.reportPlacements(true);
+    auto* text = new AcDbText;
+    text->setTextString(u"150.50");
+    text->setPosition({331.43, -22, 0});
+    acutPrintf(u"\r\nmessage:");
+    AcDbObjectId first = LoggingJig(text).append();
+    auto* mtext = new AcDbMText;
+    mtext->setContents(u"{\\H2;7}");
+    mtext->setLocation({0.1, 1e21, 2});
+    AcDbObjectId second = LoggingJig(mtext).append();
+    std::string firstHandle = standin::handleText(first.handle().value());
+    std::string secondHandle = standin::handleText(second.handle().value());
+    EXPECT_EQ(host.session.transcript(), "\r\nmessage:\nPlaced " + firstHandle +
+                                             " \"150.50\" at 331.43,-22\nPlaced " + secondHandle +
+                                             " \"{\\H2;7}\" at 0.1,1e+21,2\n");
 }
 
 TEST(Jig, DragWithoutASessionFails) {

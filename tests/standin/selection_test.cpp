@@ -96,6 +96,67 @@ TEST(Selection, OutcomesOfEachKindOfAnswer) {
     EXPECT_EQ(host.database.openCount(), 0);
 }
 
+// A user who is told why a pick selected nothing, and answers with the verdict given.
+class MissingUser : public standin::ScriptInput {
+  public:
+    explicit MissingUser(standin::MissedPick verdict) : verdict_(verdict) {}
+    standin::MissedPick missedPick(const std::string& reason) override {
+        reasons.push_back(reason);
+        return verdict_;
+    }
+    std::vector<std::string> reasons;
+
+  private:
+    standin::MissedPick verdict_;
+};
+
+TEST(Selection, APickThatSelectsNothingIsExplainedToTheInput) {
+    using standin::InputEvent;
+    struct Row {
+        InputEvent event;
+        std::string reason;
+    } rows[] = {
+        {standin::pickHandle(AcDbHandle(0x99)), "no entity with handle 99"},
+        {standin::pickHandle(AcDbHandle(3)), "that is a LINE, not a label"},
+        {standin::pickHandle(AcDbHandle(4)), "the entity with handle 4 is erased"},
+        {standin::pickHandles({AcDbHandle(0x99), AcDbHandle(3)}),
+         "99: no entity with handle 99; 3: that is a LINE, not a label"},
+        {standin::pickAt(0.1, -200), "no label at 0.1,-200"},
+        {standin::window(100, 100, 110, 110.5), "no label lies wholly inside 100,100 110,110.5"},
+    };
+    Drawing host;
+    for (Row& row : rows) {
+        MissingUser user(standin::MissedPick::Cancel);
+        standin::Session session(host.database, user);
+        user.push(row.event);
+        resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+        ads_name set;
+        EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTCAN) << row.reason;
+        acutRelRb(filter);
+        EXPECT_EQ(user.reasons, std::vector<std::string>{row.reason});
+    }
+}
+
+// Asked again, the user's next answer is what the command gets; it never learns of the miss.
+TEST(Selection, AMissedPickAskedAgainShowsThePromptAgain) {
+    Drawing host;
+    MissingUser user(standin::MissedPick::AskAgain);
+    standin::Session session(host.database, user);
+    user.push(standin::pickAt(100, 100));
+    user.push(standin::pickHandle(AcDbHandle(3)));
+    user.push(standin::pickHandle(AcDbHandle(2)));
+    resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+    ads_name set;
+    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTNORM);
+    acutRelRb(filter);
+    Adesk::Int32 length = 0;
+    EXPECT_EQ(acedSSLength(set, &length), RTNORM);
+    EXPECT_EQ(length, 1);
+    acedSSFree(set);
+    EXPECT_EQ(user.reasons.size(), 2u);
+    EXPECT_EQ(session.transcript(), "\n选择第一个桩号:选择第一个桩号:选择第一个桩号:");
+}
+
 TEST(Selection, EndOfScriptCancels) {
     Drawing host;
     ads_name set;

@@ -73,10 +73,13 @@ TEST(OptionsTest, RefusesBadUsageWithAReason) {
     }
 }
 
-TEST(OptionsTest, HelpNeedsNoDrawing) {
-    ParsedOptions parsed = parseOptions({"--help"});
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.help);
+TEST(OptionsTest, HelpAndVersionNeedNoDrawing) {
+    ParsedOptions help = parseOptions({"--help"});
+    EXPECT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.help);
+    ParsedOptions version = parseOptions({"--version"});
+    EXPECT_EQ(version.error, "");
+    EXPECT_TRUE(version.options.version);
 }
 
 }  // namespace

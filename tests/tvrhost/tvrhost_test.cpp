@@ -2,11 +2,14 @@
 // scratch folder; ezdxf (through check_result.py) reads what it wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,32 +82,89 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     return run;
 }
 
-// Runs program at a terminal (a pseudo-terminal without echo, so the output is the program's
-// alone) that has typed input waiting; the exit status and everything shown.
-Outcome runAtTerminal(const std::string& program, const std::vector<std::string>& args,
-                      const fs::path& cwd, const std::string& input) {
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) execIn(cwd, program, args);
-    Outcome run;
-    if (pid < 0) return run;
-    // Set on the master side before anything is typed, so no line is ever echoed; the terminal
-    // keeps the typed lines until the program reads them.
-    termios mode{};
-    tcgetattr(master, &mode);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(master, TCSANOW, &mode);
-    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-        return run;
+// A person at a terminal (a pseudo-terminal): keys are typed one step at a time, each after
+// the program has shown what the step waits for, as a person reads before typing. The terminal
+// does not echo, so everything shown is the program's own (libedit echoes what it reads).
+class Terminal {
+  public:
+    Terminal(const std::string& program, const std::vector<std::string>& args,
+             const fs::path& cwd) {
+        // Without echo from the start, before the program can see the terminal's modes.
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+        termios mode{};
+        tcgetattr(slave, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(slave, TCSANOW, &mode);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(master_);
+            if (login_tty(slave) != 0) _exit(126);
+            execIn(cwd, program, args);
+        }
+        close(slave);
     }
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
-    close(master);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    return run;
-}
+    ~Terminal() {
+        if (pid_ > 0 && !finished_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // Waits until the program has shown text after what earlier waits matched; false when it
+    // ends first, or shows nothing new for a minute (a hang).
+    bool waitFor(const std::string& text) {
+        for (;;) {
+            std::size_t found = shown_.find(text, matched_);
+            if (found != std::string::npos) {
+                matched_ = found + text.size();
+                return true;
+            }
+            pollfd output{master_, POLLIN, 0};
+            if (poll(&output, 1, 60000) <= 0 || !readSome()) return false;
+        }
+    }
+    // Waits for text, then types keys.
+    void answer(const std::string& text, const std::string& keys) {
+        ASSERT_TRUE(waitFor(text)) << "never shown: " << text << "\n" << shown();
+        type(keys);
+    }
+    // Reads what is left until the program ends; its exit status.
+    int finish() {
+        while (readSome()) {
+        }
+        int status = 0;
+        finished_ = true;
+        if (waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    // Everything shown, carriage returns left out.
+    const std::string& shown() const { return shown_; }
+
+  private:
+    bool readSome() {
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        std::string_view piece(buffer, static_cast<std::size_t>(n));
+        for (char c : piece) {
+            if (c != '\r') shown_ += c;
+        }
+        return true;
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    std::string shown_;
+    std::size_t matched_ = 0;
+};
 
 std::string python() {
     std::string configured = env("TVR_PYTHON");
@@ -288,6 +348,8 @@ TEST_F(TvrhostTest, DrawingWithoutHandlesStaysWithout) {
                                     label2 + "  1\nK1+050\n  0\nENDSEC\n  0\nEOF\n");
     Outcome run = tvrhost({"-o", "out.dxf", "r12.dxf"}, "tvr\npick 1\npick 2\nclick 30,40\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.starts_with("tvrhost 0.1: r12.dxf, DXF R12 (AC1009), 2 labels\n"))
+        << run.out;
     std::string out = readFile(dir_ / "out.dxf");
     EXPECT_EQ(out.find("\n  5\n"), std::string::npos) << out;
     Outcome ezdxf = runProgram(python(),
@@ -312,11 +374,13 @@ const char kDemoTranscriptStart[] =
     "move 320,-30\n"
     "move 330,-25\n"
     "click 331.43,-22\n"
+    "Placed A1 \"161.86\" at 331.43,-22\n"
     "Command: tvr\n"
     "\n"
     "选择第一个桩号: pick 100,18\n"
     "选择第二个桩号: pick -1.5,18\n"
     "click 50,30\n"
+    "Placed A2 \"100\" at 50,30\n"
     "Command: list\n";
 
 TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
@@ -325,7 +389,9 @@ TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
     Outcome run = tvrhost({"--script", source("examples/demo.tvr").string(), "plan.dxf"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with("Command: list\nhandle  type   position              text\n"))
+    EXPECT_TRUE(
+        run.out.starts_with("tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n"
+                            "Command: list\nhandle  type   position              text\n"))
         << run.out;
     EXPECT_NE(run.out.find(kDemoTranscriptStart), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\n9B      MTEXT  1130,-75              "
@@ -351,7 +417,9 @@ TEST_F(TvrhostTest, ScriptEndSavesToTheOutputDrawing) {
     Outcome run =
         tvrhost({"-o", "result.dxf", "plan.dxf"}, "tvr\npick 8C\npick 85\nclick 200.5,-40.25\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(run.out.ends_with("click 200.5,-40.25\nSaved result.dxf\n")) << run.out;
+    EXPECT_TRUE(run.out.ends_with(
+        "click 200.5,-40.25\nPlaced A1 \"161.86\" at 200.5,-40.25\nSaved result.dxf\n"))
+        << run.out;
     EXPECT_EQ(check(dir_ / "result.dxf", plan, {"8C", "161.86", "200.5", "-40.25"}), "ok");
 }
 
@@ -393,8 +461,9 @@ TEST_F(TvrhostTest, ScriptFromAWindowsEditorRuns) {
     Outcome run = tvrhost({"--script", "win.tvr", "plan.dxf"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out,
+              "tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n"
               "Command: TVR\n\n选择第一个桩号: pick 85\n选择第二个桩号: pick 8C\nclick 1,2\n"
-              "Command: SAVEAS out.dxf\nSaved out.dxf\n");
+              "Placed A1 \"161.86\" at 1,2\nCommand: SAVEAS out.dxf\nSaved out.dxf\n");
     EXPECT_EQ(check(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"}), "ok");
 }
 
@@ -465,20 +534,152 @@ TEST_F(TvrhostTest, ListShowsExactCoordinates) {
         << run.out;
 }
 
-// At a terminal the prompts are shown before each answer, a bad answer is explained and asked
-// again, and the first quit with changes that have nowhere to go only warns.
-TEST_F(TvrhostTest, TerminalSessionAsksAgainAndWarnsBeforeDroppingChanges) {
+// Keys of a terminal, as it sends them.
+const std::string kEsc = "\x1b", kLeft = "\x1b[D", kUp = "\x1b[A", kF5 = "\x1b[15~";
+const std::string kCtrlC = "\x03", kCtrlD = "\x04";
+// What a prompt looks like once the line editor shows it, ready for typing.
+const std::string kFirstPick = "选择第一个桩号: ", kSecondPick = "选择第二个桩号: ";
+const std::string kPlace = "Place it (move X,Y | click X,Y | escape): ";
+
+// At a terminal lines are edited and recalled, keys the editor does not know leave nothing
+// behind, a pick that selects nothing is explained and asked again, answers take any case and
+// help, and Ctrl-D at the command prompt asks before dropping changes, as quit does.
+TEST_F(TvrhostTest, TerminalEditsRecallsExplainsAndAsksBeforeDropping) {
     fs::path plan = samplePlan();
-    Outcome run = runAtTerminal(env("TVR_BIN_DIR") + "/tvrhost", {"plan.dxf"}, dir_,
-                                "tvr\npick 85\npick\npick 8C\nclick 1,2\nquit\nquit\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "Command: \n选择第一个桩号:选择第二个桩号:pick: expected handles or a point x,y\n"
-              "选择第二个桩号:Place it (move X,Y | click X,Y | escape): Command: The drawing has "
-              "unsaved changes and no output drawing: saveas PATH keeps them; quit again drops "
-              "them.\nCommand: Unsaved changes dropped: there is no output drawing (use -o "
-              "OUT.dxf or saveas PATH).\n");
+    Terminal terminal(env("TVR_BIN_DIR") + "/tvrhost", {"plan.dxf"}, dir_);
+    terminal.answer("tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n", "");
+    terminal.answer("Command: ", "lit" + kLeft + "s" + kF5 + "\n");
+    terminal.answer("24 labels\n", "");
+    terminal.answer("Command: ", kUp + "\n");
+    terminal.answer("24 labels\n", "");
+    terminal.answer("Command: ", "tvr\n");
+    terminal.answer(kFirstPick, "pick 0,-200\n");
+    terminal.answer("no label at 0,-200\n", "");
+    terminal.answer(kFirstPick, "pick 999\n");
+    terminal.answer("no entity with handle 999\n", "");
+    terminal.answer(kFirstPick, "pick 39\n");
+    terminal.answer("that is a LINE, not a label\n", "");
+    terminal.answer(kFirstPick, "Help\n");
+    terminal.answer("  fail [STATUS]              for testing: the host's drag fails", "");
+    terminal.answer(kFirstPick, "PICK 85\n");
+    terminal.answer(kSecondPick, "pick 8C\n");
+    terminal.answer(kPlace, "Click 1,2\n");
+    terminal.answer("Placed A1 \"161.86\" at 1,2\n", "");
+    terminal.answer("Command: ", kCtrlD);
+    terminal.answer("The drawing has unsaved changes and no output drawing", "");
+    terminal.answer("Command: ", kCtrlC);
+    EXPECT_EQ(terminal.finish(), 0);
+    std::string shown = terminal.shown();
+    EXPECT_NE(shown.find("*Cancel*\nUnsaved changes dropped: there is no output drawing"),
+              std::string::npos)
+        << shown;
+    // Neither the unknown key nor the misses reached anything but the host.
+    EXPECT_EQ(shown.find("5~"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Unknown command"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("选择的第一个文字"), std::string::npos) << shown;
     EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
+}
+
+// Esc cancels a prompt and Ctrl-C the running command, the program goes on; Ctrl-C at the
+// command prompt quits and, with an output drawing, saves the changes there.
+TEST_F(TvrhostTest, TerminalEscAndCtrlCCancelAndCtrlCSavesOnQuit) {
+    fs::path plan = samplePlan();
+    Terminal terminal(env("TVR_BIN_DIR") + "/tvrhost", {"-o", "out.dxf", "plan.dxf"}, dir_);
+    terminal.answer("Command: ", "tvr\n");
+    terminal.answer(kFirstPick, kEsc);
+    terminal.answer("*Cancel*\n", "");
+    terminal.answer("Command: ", "tvr\n");
+    terminal.answer(kFirstPick, "pick 85\n");
+    terminal.answer(kSecondPick, "pick 8C\n");
+    terminal.answer(kPlace, "move 3,4\n");
+    terminal.answer(kPlace, kCtrlC);
+    terminal.answer("*Cancel*\n", "");
+    terminal.answer("Command: ", "tvr\n");
+    terminal.answer(kFirstPick, "pick 85\n");
+    terminal.answer(kSecondPick, "pick 8C\n");
+    terminal.answer(kPlace, "click 1,2\n");
+    terminal.answer("Placed A1", "");
+    terminal.answer("Command: ", kCtrlC);
+    EXPECT_EQ(terminal.finish(), 0);
+    std::string shown = terminal.shown();
+    EXPECT_TRUE(shown.ends_with("Command: *Cancel*\nSaved out.dxf\n")) << shown;
+    EXPECT_EQ(check(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"}), "ok");
+}
+
+// In a script a pick that selects nothing stops the script at that line, named; none still
+// reaches the command as an empty pick, and the script goes on.
+TEST_F(TvrhostTest, ScriptStopsAtAPickThatSelectsNothing) {
+    samplePlan();
+    struct Row {
+        std::string pick, reason;
+    };
+    const Row rows[] = {
+        {"pick 0,-200", "no label at 0,-200"},
+        {"pick 999", "no entity with handle 999"},
+        {"pick 39", "that is a LINE, not a label"},
+        {"window 0,0 1,1", "no label lies wholly inside 0,0 1,1"},
+    };
+    for (const Row& row : rows) {
+        writeFile(dir_ / "miss.tvr", "tvr\npick 85\n" + row.pick + "\nclick 1,2\n");
+        Outcome run = tvrhost({"--script", "miss.tvr", "-o", "out.dxf", "plan.dxf"});
+        EXPECT_EQ(run.status, 1) << row.pick;
+        EXPECT_TRUE(
+            run.out.ends_with("选择第二个桩号: " + row.pick + "\nmiss.tvr:3: " + row.reason + "\n"))
+            << run.out;
+        EXPECT_EQ(run.err, "tvrhost: the script stopped at its first bad line, miss.tvr:3\n");
+        EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
+    }
+    Outcome none = tvrhost({"plan.dxf"}, "tvr\nNone\nhelp\n");
+    EXPECT_EQ(none.status, 0) << none.out << none.err;
+    EXPECT_NE(none.out.find("选择第一个桩号: None\nCommand: help\n"), std::string::npos)
+        << none.out;
+}
+
+// A script line has a length limit: a longer one stops the script, named, without being read
+// whole or shown; an endless one (/dev/zero) ends the same way. A folder is no script.
+TEST_F(TvrhostTest, ScriptLinesAreBoundedAndAFolderIsNoScript) {
+    samplePlan();
+    const std::string limit(65536 - 2, 'x');
+    writeFile(dir_ / "fits.tvr", "# " + limit + "\nlist\n");
+    Outcome fits = tvrhost({"--script", "fits.tvr", "plan.dxf"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_TRUE(fits.out.ends_with("24 labels\n")) << fits.out.substr(0, 200);
+
+    writeFile(dir_ / "long.tvr", "list\n# " + limit + "y\nlist\n");
+    Outcome tooLong = tvrhost({"--script", "long.tvr", "plan.dxf"});
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_TRUE(tooLong.out.ends_with("long.tvr:2: the line is longer than 65536 bytes\n"))
+        << tooLong.out.substr(0, 200);
+    EXPECT_EQ(tooLong.out.find("xxxx"), std::string::npos);
+    EXPECT_EQ(tooLong.err, "tvrhost: the script stopped at its first bad line, long.tvr:2\n");
+
+    Outcome endless = tvrhost({"--script", "/dev/zero", "plan.dxf"});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_LT(endless.out.size(), 200u);
+    EXPECT_EQ(endless.err, "tvrhost: the script stopped at its first bad line, /dev/zero:1\n");
+
+    fs::create_directories(dir_ / "folder");
+    Outcome folder = tvrhost({"--script", "folder", "plan.dxf"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "tvrhost: cannot read script folder: it is a folder\n");
+    EXPECT_EQ(folder.out, "");
+}
+
+// Control characters from a script or a drawing never reach the terminal as they are.
+TEST_F(TvrhostTest, ControlCharactersAreShownNotSent) {
+    samplePlan();
+    Outcome run = tvrhost({"plan.dxf"}, "\x1b[2Jlist\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Command: ^[[2Jlist\n<stdin>:1: unknown command \"^[[2Jlist\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(TvrhostTest, VersionNamesTheProgram) {
+    Outcome run = tvrhost({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "tvrhost 0.1 (Tovrandi host stand-in)\n");
 }
 
 // A run that fails prints the module's message and leaves the drawing as it was; the next
@@ -491,6 +692,7 @@ TEST_F(TvrhostTest, FailedOrCancelledRunsChangeNothing) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_FALSE(fs::exists(dir_ / "out.dxf"));
     EXPECT_EQ(run.out,
+              "tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n"
               "Command: tvr\n\n选择第一个桩号: pick 9B\n\r\n选择的第一个文字无法提取有效数字:\n"
               "Command: tvr\n\n选择第一个桩号: pick 85\n选择第二个桩号: escape\n"
               "Command: tvr\n\n选择第一个桩号: pick 85\n选择第二个桩号: pick 8C\nmove 5,5\n"

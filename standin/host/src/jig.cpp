@@ -1,6 +1,7 @@
 // The interactive drag. drag() takes the user's answers one by one; the current answer is
 // what acquirePoint() reports while the jig's sampler runs.
 #include "arx/ed.h"
+#include "standin/feedback.h"
 #include "standin/inspect.h"
 #include "standin/session.h"
 
@@ -94,7 +95,15 @@ AcDbObjectId AcEdJig::append() {
         delete placed;
         return {};
     }
-    return database.appendToModelSpace(placed);
+    AcDbObjectId id = database.appendToModelSpace(placed);
+    if (session->reportsPlacements() && !id.isNull()) {
+        // The module's own messages end without a line feed; the report takes a line of its own.
+        const std::string& transcript = session->transcript();
+        bool midLine = !transcript.empty() && transcript.back() != '\n';
+        session->printUtf8((midLine ? "\n" : "") + standin::placedLabelLine(database, id) +
+                           "\n");
+    }
+    return id;
 }
 
 void AcEdJig::setSpecialCursorType(CursorType type) { cursor_ = type; }

@@ -10,9 +10,11 @@
 #include "arx/ads.h"
 #include "db_stub.h"
 #include "standin/label_extents.h"
+#include "standin/feedback.h"
 #include "standin/host_resources.h"
 #include "standin/inspect.h"
 #include "standin/session.h"
+#include "standin/text.h"
 #include "standin/utf.h"
 
 namespace standin {
@@ -112,6 +114,42 @@ std::vector<AcDbObjectId> pickInWindow(const AcDbDatabase& database, const Input
     return members;
 }
 
+// Why a handle selected nothing, in the user's words.
+std::string whyNotPicked(const AcDbDatabase& database, AcDbHandle handle, const resbuf* filter) {
+    std::string name = handleText(handle.value());
+    AcDbObjectId id = database.idOf(handle);
+    const AcDbEntity* entity = database.peek(id);
+    if (entity == nullptr) return "no entity with handle " + name;
+    if (id.isErased()) return "the entity with handle " + name + " is erased";
+    if (!passesFilter(*entity, filter)) {
+        std::string type = toUtf8(typeName(*entity));
+        bool vowel = !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string::npos;
+        return std::string(vowel ? "that is an " : "that is a ") + type + ", not a label";
+    }
+    return "";
+}
+
+// The host's explanation of an answer that selected nothing.
+std::string whyNothingPicked(const AcDbDatabase& database, const InputEvent& event,
+                             const resbuf* filter) {
+    switch (event.kind) {
+        case InputEvent::Kind::PickPoint:
+            return "no label at " + pointText(event.point);
+        case InputEvent::Kind::Window:
+            return "no label lies wholly inside " + pointText(event.point) + " " +
+                   pointText(event.corner);
+        default:
+            break;
+    }
+    std::string reasons;
+    for (AcDbHandle handle : event.handles) {
+        std::string reason = whyNotPicked(database, handle, filter);
+        if (event.handles.size() > 1) reason = handleText(handle.value()) + ": " + reason;
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+    }
+    return reasons;
+}
+
 const std::vector<AcDbObjectId>* findSet(const ads_name ss) {
     if (ss == nullptr) return nullptr;
     auto found = selectionSets().find(ss[0]);
@@ -138,28 +176,40 @@ int acedSSGet(const ACHAR* mode, const void* prompts, const void*, const resbuf*
         prompt = pick == nullptr ? u"" : pick;
     }
     session->print(prompt);
-    InputEvent event = session->input().nextEvent(standin::toUtf8(prompt));
-
     const AcDbDatabase& database = session->database();
     std::vector<AcDbObjectId> members;
-    switch (event.kind) {
-        case InputEvent::Kind::PickHandles:
-            members = standin::pickByHandles(database, event, filter);
-            break;
-        case InputEvent::Kind::PickPoint:
-            members = standin::pickAtPoint(database, event.point, filter);
-            break;
-        case InputEvent::Kind::Window:
+    for (;;) {
+        InputEvent event = session->input().nextEvent(standin::toUtf8(prompt));
+        switch (event.kind) {
+            case InputEvent::Kind::PickHandles:
+                members = standin::pickByHandles(database, event, filter);
+                break;
+            case InputEvent::Kind::PickPoint:
+                members = standin::pickAtPoint(database, event.point, filter);
+                break;
+            case InputEvent::Kind::Window:
+                members = standin::pickInWindow(database, event, filter);
+                break;
+            case InputEvent::Kind::PickNothing:
+            case InputEvent::Kind::HostError:
+                return RTERROR;
+            default:  // escape, end of input, or an answer that belongs to a drag
+                return RTCAN;
+        }
+        if (!members.empty()) break;
+        standin::MissedPick verdict =
+            session->input().missedPick(standin::whyNothingPicked(database, event, filter));
+        if (verdict == standin::MissedPick::Cancel) return RTCAN;
+        if (verdict == standin::MissedPick::PassOn) {
             // A window that catches nothing still makes a set, an empty one.
-            members = standin::pickInWindow(database, event, filter);
+            if (event.kind != InputEvent::Kind::Window) return RTERROR;
             break;
-        case InputEvent::Kind::PickNothing:
-        case InputEvent::Kind::HostError:
-            return RTERROR;
-        default:  // escape, end of input, or an answer that belongs to a drag
-            return RTCAN;
+        }
+        // Asked again: the prompt once more, on the line after the explanation.
+        std::size_t start = prompt.find_first_not_of(u"\r\n");
+        prompt = start == std::u16string::npos ? u"" : prompt.substr(start);
+        session->print(prompt);
     }
-    if (members.empty() && event.kind != InputEvent::Kind::Window) return RTERROR;
     Adesk::IntPtr set = standin::gNextSet++;
     standin::selectionSets()[set] = std::move(members);
     ss[0] = set;

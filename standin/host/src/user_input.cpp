@@ -1,5 +1,7 @@
 #include "standin/user_input.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -58,7 +60,9 @@ std::string pointError(const std::string& keyword, const std::string& got, bool 
 ParsedEvent parseInputLine(const std::string& line) {
     std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return {};
-    const std::string& keyword = w[0];
+    std::string keyword = w[0];
+    std::transform(keyword.begin(), keyword.end(), keyword.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     InputEvent event;
     auto noArguments = [&](InputEvent::Kind kind) {
         if (w.size() > 1) return failure(keyword + ": takes no arguments, got '" + w[1] + "'");
@@ -120,6 +124,20 @@ ParsedEvent parseInputLine(const std::string& line) {
     return failure("unknown input '" + keyword +
                    "'; expected pick, window, none, error, move, click, fail or escape");
 }
+
+const char kAnswerHelp[] =
+    "  pick HANDLE [HANDLE...]    pick labels by handle (hexadecimal, as list shows them)\n"
+    "  pick X,Y                   pick the label at a point\n"
+    "  window X1,Y1 X2,Y2         pick the labels wholly inside a rectangle\n"
+    "  none                       a pick that selects nothing (like Enter at an empty pick)\n"
+    "  move X,Y                   move the cursor while placing a label\n"
+    "  click X,Y                  place the label at the point\n"
+    "  escape                     cancel (the Esc key does the same at a terminal)\n"
+    "  error                      for testing: the host's selection fails at this pick\n"
+    "  fail [STATUS]              for testing: the host's drag fails (status -5 unless given)\n"
+    "  help                       show this list; the prompt is asked again\n";
+
+MissedPick UserInput::missedPick(const std::string&) { return MissedPick::PassOn; }
 
 ScriptInput::ScriptInput(std::vector<InputEvent> events)
     : events_(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end())) {}

@@ -48,6 +48,11 @@ class Session {
     void echoTo(std::ostream* out) { echo_ = out; }
     void print(const std::u16string& text);
     void printUtf8(const std::string& text);
+    // When on, the host reports each label that a drag appends on a line of its own
+    // (feedback.h's placedLabelLine); the host program turns it on, tests of the bare host
+    // leave it off.
+    void reportPlacements(bool on) { reportPlacements_ = on; }
+    bool reportsPlacements() const { return reportPlacements_; }
 
     // The entity that a drag shows under the cursor, as of the last sample the jig took;
     // null outside a drag and before its first sample. Owned by the jig.
@@ -61,6 +66,7 @@ class Session {
     std::string transcript_;
     std::ostream* echo_ = nullptr;
     const AcDbEntity* dragged_ = nullptr;
+    bool reportPlacements_ = false;
     Session* previous_;
 };
 

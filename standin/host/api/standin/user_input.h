@@ -12,15 +12,17 @@
 //   fail [<status>]               drag: the host's drag fails (status default -5; not 0)
 //   escape                        cancel the pick or the drag
 //
-// Blank lines and lines starting with # are skipped.
+// Keywords are read in any case (PICK, Escape). Blank lines and lines starting with # are skipped.
 //
 // What the host makes of them: a pick by handles selects those that exist, are not erased
 // and pass the selection's filter; a pick by point selects the model-space labels whose
 // approximate extents hold the point, topmost (last drawn) first; a window selects the
-// model-space labels wholly inside it, in drawing order. A pick or "none" that selects nothing
-// makes acedSSGet fail (RTERROR), like "error"; a window that catches nothing succeeds with an
-// empty set. Escape, the end of the input, and drag answers at a pick cancel it (RTCAN); pick
-// answers during a drag cancel the drag.
+// model-space labels wholly inside it, in drawing order. A pick, point or window that selects
+// nothing is first put to the input (UserInput::missedPick) with the host's reason ("no label at
+// 0,-200"): a person is told and asked again, a script stops there, and only an input that lets
+// it through passes it on: then a pick makes acedSSGet fail (RTERROR), a window succeeds with an
+// empty set. "none" and "error" make acedSSGet fail (RTERROR) at once. Escape, the end of the
+// input, and drag answers at a pick cancel it (RTCAN); pick answers during a drag cancel the drag.
 #pragma once
 
 #include <deque>
@@ -60,6 +62,16 @@ struct ParsedEvent {
 };
 ParsedEvent parseInputLine(const std::string& line);
 
+// Every answer of the syntax above, one per line with what it does, for a `help` at a prompt.
+extern const char kAnswerHelp[];
+
+// What the host does with a pick that selected nothing.
+enum class MissedPick {
+    PassOn,    // give it to the command as it is (RTERROR; a window: an empty set)
+    AskAgain,  // the input has told the user why; the host shows the prompt again
+    Cancel,    // the input has stopped (a script at a line that picks nothing): RTCAN
+};
+
 // Where the host takes the user's next answer from. prompt is what the host shows (UTF-8);
 // an input that reads from a person shows it, a script does not need to. End of input is
 // read as escape.
@@ -67,6 +79,9 @@ class UserInput {
   public:
     virtual ~UserInput() = default;
     virtual InputEvent nextEvent(const std::string& prompt) = 0;
+    // Called when the last answer selected nothing; reason says why, e.g. "no label at 0,-200",
+    // "no entity with handle 999", "that is a LINE, not a label".
+    virtual MissedPick missedPick(const std::string& reason);
 };
 
 // A fixed queue of events.
