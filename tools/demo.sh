@@ -2,6 +2,10 @@
 # Builds tvrhost and Tovrandi.arx (optimised, in build/release) and runs the demo script on the
 # bundled road plan, writing out/road_plan_result.dxf; then has ezdxf, an independent DXF
 # reader, open the result and show the two labels that the demo added.
+#
+# With --serve, opens the road plan in tvrhost's web page instead and prints the page's address:
+# the demo is then done with the mouse, and Save writes out/road_plan_result.dxf. TVR_PORT sets
+# the port (default: a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +14,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WER
 cmake --build build/release -j "${TVR_JOBS:-$(nproc)}" --target tvrhost Tovrandi
 
 mkdir -p out
+if [ "${1:-}" = "--serve" ]; then
+  exec build/release/bin/tvrhost --serve --port "${TVR_PORT:-0}" -o out/road_plan_result.dxf \
+    examples/road_plan.dxf
+fi
 echo "== tvrhost --script examples/demo.tvr examples/road_plan.dxf =="
 build/release/bin/tvrhost --script examples/demo.tvr examples/road_plan.dxf
 

@@ -197,6 +197,18 @@ describe("tvrhost --serve in chromium", () => {
         await page.close()
     })
 
+    test("a second tab takes the session over; the first one only watches", async () => {
+        const first = await openPage(context, host.url)
+        const second = await openPage(context, host.url)
+        await first.click("#tvr")
+        await settled(first)
+        assert.match(await first.locator("#status").textContent(), /^another tab/)
+        assert.equal(await first.locator("#tvr").isDisabled(), true)
+        assert.equal(await asking(second), "command")
+        await first.close()
+        await second.close()
+    })
+
     test("requests without the token, from another site or malformed are refused", async () => {
         const origin = new URL(host.url).origin
         const json = {"Content-Type": "application/json"}

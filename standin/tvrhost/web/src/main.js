@@ -57,7 +57,7 @@ async function call(method, path, body) {
         body: body ? JSON.stringify(body) : undefined,
     })
     const data = await response.json().catch(() => ({error: response.statusText}))
-    if (!response.ok) throw new Error(data.error || response.statusText)
+    if (!response.ok) throw Object.assign(new Error(data.error || response.statusText), {status: response.status})
     return data
 }
 
@@ -67,6 +67,11 @@ function send(text) {
         try {
             show(await call("POST", "input", {client, line: text, since: outputEnd}))
         } catch (e) {
+            // Another tab has taken the session over: this one only watches from now on.
+            if (e.status === 409 && e.message.startsWith("another tab")) {
+                client = null
+                show(state)
+            }
             setStatus(e.message)
         }
     }

@@ -1,0 +1,125 @@
+// Timings of tvrhost --serve in Debian's chromium (headless, software WebGL), the page driven
+// by playwright-core as in tests/tvrhost/browser_test.mjs. Not a test: it prints figures.
+//
+//   node bench/tvrhost/page_bench.mjs [TVRHOST] [--runs N]
+//
+// - drawn: from opening the page's URL to the drawing drawn and its labels pickable, for the
+//   sample road plan and for a drawing of about 10 MB (bench/dxf/make_large_drawing.py,
+//   50,000 entities), in a fresh tab each run;
+// - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
+//   sample to the page having redrawn the label where the host put it, over 300 moves.
+import {execFileSync, spawn} from "node:child_process"
+import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
+import {createRequire} from "node:module"
+import {tmpdir} from "node:os"
+import {dirname, join, resolve} from "node:path"
+import {fileURLToPath} from "node:url"
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..")
+const args = process.argv.slice(2)
+const runsAt = args.indexOf("--runs")
+const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 5
+const largeRuns = Math.min(runs, 2)  // a large drawing takes long to draw in software WebGL
+const tvrhost = args[0] ?? join(root, "build/release/bin/tvrhost")
+const {chromium} = createRequire(join(root, "standin/tvrhost/web/package.json"))("playwright-core")
+const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
+
+function startHost(drawing) {
+    const child = spawn(tvrhost, ["--serve", drawing], {stdio: ["ignore", "pipe", "inherit"]})
+    let out = ""
+    return new Promise((resolveStart, reject) => {
+        child.stdout.on("data", data => {
+            out += data
+            const url = out.match(/http:\/\/127\.0\.0\.1:\d+\/t\/[0-9a-f]+\//)
+            if (url) resolveStart({child, url: url[0]})
+        })
+        child.on("exit", code => reject(new Error(`tvrhost exited with ${code}`)))
+    })
+}
+
+const percentile = (values, p) => {
+    const sorted = [...values].sort((a, b) => a - b)
+    return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))]
+}
+const ms = v => v.toFixed(1) + " ms"
+
+async function timeDrawn(context, url, count) {
+    const times = []
+    for (let i = 0; i < count; i++) {
+        const page = await context.newPage()
+        await page.setViewportSize({width: 1200, height: 800})
+        const started = Date.now()
+        await page.goto(url, {waitUntil: "commit"})
+        await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                                   !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
+        times.push(Date.now() - started)
+        await page.close()
+    }
+    return times
+}
+
+async function timeDrag(context, url) {
+    const page = await context.newPage()
+    await page.setViewportSize({width: 1200, height: 800})
+    await page.goto(url, {waitUntil: "commit"})
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                               !window.tvrPage.busy(), null, {timeout: 120000})
+    const settled = () => page.waitForFunction(() => !window.tvrPage.busy(), null, {polling: 5})
+    const where = handle => page.evaluate(handle => {
+        const label = window.tvrPage.labels().find(l => l.handle === handle)
+        return window.tvrPage.clientPoint(label.corners.reduce((s, c) => s + c[0], 0) / 4,
+                                          label.corners.reduce((s, c) => s + c[1], 0) / 4)
+    }, handle)
+    await page.click("#tvr")
+    await settled()
+    for (const handle of ["85", "8C"]) {
+        const p = await where(handle)
+        await page.mouse.click(p.x, p.y)
+        await settled()
+    }
+    await page.evaluate(() => { window.tvrStats.dragMs.length = 0 })
+    const started = Date.now()
+    const moves = 300
+    for (let i = 0; i < moves; i++) {
+        await page.mouse.move(200 + (i % 100) * 8, 200 + Math.floor(i / 100) * 100)
+        await settled()
+    }
+    const elapsed = Date.now() - started
+    const samples = await page.evaluate(() => window.tvrStats.dragMs)
+    await page.keyboard.press("Escape")
+    await page.close()
+    return {samples, perSecond: moves / (elapsed / 1000)}
+}
+
+const folder = mkdtempSync(join(tmpdir(), "tvr-page-bench-"))
+const context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+})
+try {
+    const sample = join(folder, "road_plan.dxf")
+    copyFileSync(join(root, "examples/road_plan.dxf"), sample)
+    const large = join(folder, "large.dxf")
+    execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), large, "50000"])
+
+    let host = await startHost(sample)
+    const drawnSample = await timeDrawn(context, host.url, runs)
+    console.log(`sample drawn (${runs} runs):          median ${ms(percentile(drawnSample, 50))}, ` +
+                `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)`)
+    const drag = await timeDrag(context, host.url)
+    console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
+                `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
+                `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time`)
+    host.child.kill("SIGTERM")
+    host = await startHost(large)
+    const drawnLarge = await timeDrawn(context, host.url, largeRuns)
+    host.child.kill("SIGTERM")
+    const mb = (statSync(large).size / 1e6).toFixed(1)
+    console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +
+                `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)`)
+} finally {
+    await context.close()
+    rmSync(folder, {recursive: true, force: true})
+}
