@@ -67,8 +67,10 @@ function request(url, {method = "GET", headers = {}, body} = {}) {
 
 async function openPage(context, url) {
     const page = await context.newPage()
+    // Software WebGL on a busy machine can take long; the test checks behaviour, not speed.
+    page.setDefaultTimeout(120000)
     await page.setViewportSize({width: 1200, height: 800})
-    await page.goto(url)
+    await page.goto(url, {waitUntil: "commit"})
     await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
                                !window.tvrPage.busy())
     return page
