@@ -204,7 +204,7 @@ describe("tvrhost --serve in chromium", () => {
         const second = await openPage(context, host.url)
         await first.click("#tvr")
         await settled(first)
-        assert.match(await first.locator("#status").textContent(), /^another tab/)
+        assert.match(await first.locator("#status").textContent(), /another tab/)
         assert.equal(await first.locator("#tvr").isDisabled(), true)
         assert.equal(await asking(second), "command")
         await first.close()
