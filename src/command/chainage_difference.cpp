@@ -13,14 +13,14 @@
 namespace tvr {
 namespace {
 
-constexpr const ACHAR* kFirstTextEmpty = u"\r\n选择的第一个文字为空:";
-constexpr const ACHAR* kFirstTextNoNumber = u"\r\n选择的第一个文字无法提取有效数字:";
-constexpr const ACHAR* kSecondTextInvalid = u"\r\n选择的第二个文字不合理:";
-constexpr const ACHAR* kResultNotCreated = u"\r\n创建结果失败";
+constexpr const ACHAR* kFirstTextEmpty = ACRX_T("\r\n选择的第一个文字为空:");
+constexpr const ACHAR* kFirstTextNoNumber = ACRX_T("\r\n选择的第一个文字无法提取有效数字:");
+constexpr const ACHAR* kSecondTextInvalid = ACRX_T("\r\n选择的第二个文字不合理:");
+constexpr const ACHAR* kResultNotCreated = ACRX_T("\r\n创建结果失败");
 
 // The messages go to acutPrintf as its format, so they must hold no conversion.
-constexpr bool holdsNoConversion(std::u16string_view message) {
-    return message.find(u'%') == std::u16string_view::npos;
+constexpr bool holdsNoConversion(std::basic_string_view<ACHAR> message) {
+    return message.find(ACRX_T('%')) == std::basic_string_view<ACHAR>::npos;
 }
 static_assert(holdsNoConversion(kFirstTextEmpty) && holdsNoConversion(kFirstTextNoNumber) &&
               holdsNoConversion(kSecondTextInvalid) && holdsNoConversion(kResultNotCreated));

@@ -1,6 +1,7 @@
 #include "command/text_entity.h"
 
 #include "host/host_buffer.h"
+#include "host/host_text.h"
 #include "host/selection.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
@@ -10,8 +11,10 @@ namespace tvr {
 namespace {
 
 // Pick prompt first, remove prompt second, as the host's selection takes them.
-constexpr const ACHAR* kFirstLabelPrompts[2] = {u"\n选择第一个桩号:", u"\n移除第一个桩号:"};
-constexpr const ACHAR* kSecondLabelPrompts[2] = {u"选择第二个桩号:", u"移除第二个桩号:"};
+constexpr const ACHAR* kFirstLabelPrompts[2] = {ACRX_T("\n选择第一个桩号:"),
+                                                ACRX_T("\n移除第一个桩号:")};
+constexpr const ACHAR* kSecondLabelPrompts[2] = {ACRX_T("选择第二个桩号:"),
+                                                 ACRX_T("移除第二个桩号:")};
 
 // Takes over the host's clone when it is a T, and sets its text with setText.
 template <class T, class SetText>
@@ -19,7 +22,7 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
     std::unique_ptr<AcRxObject> made(source->clone());
     T* copy = T::cast(made.get());
     if (copy == nullptr) return nullptr;
-    (copy->*setText)(newText.c_str());
+    (copy->*setText)(hostText(newText).c_str());
     made.release();
     return std::unique_ptr<AcDbEntity>(copy);
 }
@@ -27,13 +30,13 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
 }  // namespace
 
 int pickTextEntity(AcDbObjectId& id, int mode) {
-    const FilterList filter(acutBuildList(RTDXF0, u"TEXT,MTEXT", 0));
+    const FilterList filter(acutBuildList(RTDXF0, ACRX_T("TEXT,MTEXT"), 0));
     // Without its filter the pick would accept any entity; no list, no pick.
     if (filter.get() == nullptr) return 0;
     const ACHAR* const* prompts =
         mode == kSecondLabelPick ? kSecondLabelPrompts : kFirstLabelPrompts;
     ads_name picked = {0, 0};
-    if (acedSSGet(u":S:$", prompts, nullptr, filter.get(), picked) != RTNORM) return 0;
+    if (acedSSGet(ACRX_T(":S:$"), prompts, nullptr, filter.get(), picked) != RTNORM) return 0;
     const SelectionSet set(picked);
 
     Adesk::Int32 length = 0;
@@ -58,13 +61,13 @@ Text readEntityText(AcDbObjectId id) {
 Text textOfEntity(const AcDbEntity* entity) {
     if (const AcDbText* text = AcDbText::cast(entity)) {
         const HostBuffer string(text->textString());
-        return Text(string.text());
+        return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
         MTextItemArray root;
         {
             const HostBuffer contents(mtext->contents());
-            root.text = contents.text();
+            root.text = textFromHost(contents.text());
         }
         root.kind = kGroupItem;
         parseMTextItem(root);

@@ -17,7 +17,7 @@ class HostBuffer {
     HostBuffer& operator=(const HostBuffer&) = delete;
 
     // The text, or the empty text when the host gave no buffer.
-    const ACHAR* text() const { return buffer_ != nullptr ? buffer_ : u""; }
+    const ACHAR* text() const { return buffer_ != nullptr ? buffer_ : ACRX_T(""); }
 
   private:
     ACHAR* buffer_;

@@ -12,7 +12,7 @@ AcRxClass* commandStackClass() {
     static AcRxClass* found = nullptr;
     if (found == nullptr) {
         auto* classes = AcRxDictionary::cast(registryEntry(ACRX_CLASS_DICTIONARY));
-        if (classes != nullptr) found = AcRxClass::cast(classes->at(u"AcEdCommandStack"));
+        if (classes != nullptr) found = AcRxClass::cast(classes->at(ACRX_T("AcEdCommandStack")));
     }
     return found;
 }

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr const ACHAR* kGroupName = u"tvrApp";
-constexpr const ACHAR* kCommandName = u"tvr";
+constexpr const ACHAR* kGroupName = ACRX_T("tvrApp");
+constexpr const ACHAR* kCommandName = ACRX_T("tvr");
 
 }  // namespace
 

@@ -1,12 +1,28 @@
-// Basic types of the host platform as the module sees them: the 16-bit character type,
-// the fixed-size integers, the Windows handle and notification values, and the host's
-// status codes. On this machine a character is a UTF-16 code unit (char16_t).
+// Basic types of the host platform as the module sees them: the 16-bit character type and its
+// literal macro, the fixed-size integers, the Windows handle and notification values, and the
+// host's status codes. A character is a UTF-16 code unit: wchar_t on Windows, as the host has
+// it, and char16_t elsewhere, where wchar_t is 32 bits wide. Every host-text literal is written
+// ACRX_T("..."), so that one spelling gives the right type on both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+using ACHAR = wchar_t;
+#define ACRX_T(literal) L##literal
+#else
 using ACHAR = char16_t;
+#define ACRX_T(literal) u##literal
+#endif
 
 namespace Adesk {
 using Int16 = std::int16_t;
@@ -21,7 +37,9 @@ constexpr Boolean kFalse = false;
 constexpr Boolean kTrue = true;
 }  // namespace Adesk
 
-// Windows names the module's shell uses. HINSTANCE is the loaded module's handle.
+#if !defined(_WIN32)
+// Windows names the module's shell uses; on Windows they come from <windows.h>. HINSTANCE is
+// the loaded module's handle.
 using BOOL = int;
 using DWORD = std::uint32_t;
 using LPVOID = void*;
@@ -33,6 +51,7 @@ constexpr DWORD DLL_PROCESS_ATTACH = 1;
 constexpr DWORD DLL_THREAD_ATTACH = 2;
 constexpr DWORD DLL_THREAD_DETACH = 3;
 #define WINAPI
+#endif
 
 namespace Acad {
 // Status of database and registration operations. eOk (0) is the only success.

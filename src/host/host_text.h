@@ -1,0 +1,29 @@
+// Texts across the host boundary: the host's texts are ACHAR strings, the module's are Text
+// (UTF-16 code units). ACHAR is a 16-bit code unit wherever the host runs, but a distinct type
+// (wchar_t on Windows, char16_t in the Linux stand-in), so texts are copied unit by unit instead
+// of being reinterpreted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "mtext/text.h"
+
+namespace tvr {
+
+static_assert(sizeof(ACHAR) == sizeof(Text::value_type), "the host's texts are UTF-16");
+
+using HostText = std::basic_string<ACHAR>;
+
+// The module's copy of a host text; null gives the empty text.
+inline Text textFromHost(const ACHAR* text) {
+    if (text == nullptr) return {};
+    const std::basic_string_view<ACHAR> units(text);
+    return Text(units.begin(), units.end());
+}
+
+// A text in the host's character type, to hand to a host operation.
+inline HostText hostText(const Text& text) { return HostText(text.begin(), text.end()); }
+
+}  // namespace tvr
