@@ -5,9 +5,18 @@
 
 namespace {
 
+void setDefault(const char* name, const char* value) {
+    if (std::getenv(name) != nullptr) return;
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
 const bool environmentSet = [] {
-    setenv("TVR_BIN_DIR", TVR_BIN_DIR_DEFAULT, 0);
-    setenv("TVR_SOURCE_DIR", TVR_SOURCE_DIR_DEFAULT, 0);
+    setDefault("TVR_BIN_DIR", TVR_BIN_DIR_DEFAULT);
+    setDefault("TVR_SOURCE_DIR", TVR_SOURCE_DIR_DEFAULT);
     return true;
 }();
 

@@ -3,13 +3,14 @@
 
 #include "arx/ed.h"
 #include "standin/inspect.h"
+#include "standin/host_text.h"
 
 namespace {
 
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 bool sameName(const std::u16string& a, const ACHAR* b) {
-    std::u16string_view other(b);
+    const std::u16string other = standin::fromHost(b);
     return a.size() == other.size() &&
            std::equal(a.begin(), a.end(), other.begin(),
                       [](char16_t x, char16_t y) { return lowerAscii(x) == lowerAscii(y); });
@@ -34,10 +35,12 @@ Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* groupName, const ACH
         if (!sameName(command.globalName, globalName)) continue;
         if (!sameName(command.group, groupName)) return Acad::eDuplicateKey;
         // The same group registering the name again replaces its own command.
-        command = Command{groupName, globalName, localName, flags, handler};
+        command = Command{standin::fromHost(groupName), standin::fromHost(globalName),
+                          standin::fromHost(localName), flags, handler};
         return Acad::eOk;
     }
-    commands_.push_back(Command{groupName, globalName, localName, flags, handler});
+    commands_.push_back(Command{standin::fromHost(groupName), standin::fromHost(globalName),
+                                standin::fromHost(localName), flags, handler});
     return Acad::eOk;
 }
 

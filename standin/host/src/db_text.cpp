@@ -5,6 +5,7 @@
 #include "host_buffers.h"
 #include "rx_internal.h"
 #include "standin/inspect.h"
+#include "standin/host_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ACHAR* AcDbText::textString() const { return standin::newTextBuffer(text_); }
 
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
     if (text == nullptr) return Acad::eInvalidInput;
-    text_ = text;
+    text_ = standin::fromHost(text);
     return Acad::eOk;
 }
 
@@ -92,7 +93,7 @@ ACHAR* AcDbMText::contents() const { return standin::newTextBuffer(contents_); }
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* contents) {
     if (contents == nullptr) return Acad::eInvalidInput;
-    contents_ = contents;
+    contents_ = standin::fromHost(contents);
     return Acad::eOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include "arx/ads.h"
 #include "standin/host_resources.h"
+#include "standin/host_text.h"
 
 namespace standin {
 namespace {
@@ -15,7 +16,7 @@ int gLiveTextBuffers = 0;
 bool isTextType(int type) { return type == RTSTR || type == RTDXF0; }
 
 ACHAR* copyText(const ACHAR* text) {
-    std::u16string value = text == nullptr ? std::u16string() : std::u16string(text);
+    const HostString value = text == nullptr ? HostString() : HostString(text);
     auto* copy = new ACHAR[value.size() + 1];
     std::memcpy(copy, value.c_str(), (value.size() + 1) * sizeof(ACHAR));
     return copy;
@@ -25,7 +26,7 @@ ACHAR* copyText(const ACHAR* text) {
 
 ACHAR* newTextBuffer(const std::u16string& text) {
     ++gLiveTextBuffers;
-    return copyText(text.c_str());
+    return copyText(toHost(text).c_str());
 }
 
 int liveResultBuffers() { return gLiveResultBuffers; }

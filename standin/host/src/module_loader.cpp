@@ -1,13 +1,13 @@
 #include "standin/module_loader.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "arx/rx.h"
+#include "dynamic_library.h"
 
 namespace standin {
 namespace {
@@ -21,26 +21,21 @@ std::string hex(int value) {
     return text;
 }
 
-// A plain reason before the loader is asked: a missing file or one that is no ELF shared
-// object would otherwise only give the loader's terse message.
+// A plain reason before the loader is asked: a missing file or one that is no shared library
+// would otherwise only give the loader's terse message.
 std::string checkFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const std::filesystem::path filePath(std::u8string(path.begin(), path.end()));
+    std::ifstream file(filePath, std::ios::binary);
     if (!file) return "cannot open module " + path + ": " + std::strerror(errno);
     char magic[4] = {};
     file.read(magic, sizeof magic);
-    if (file.gcount() != 4 || std::memcmp(magic,
-                                          "\x7f"
-                                          "ELF",
-                                          4) != 0) {
+    if (!looksLikeSharedLibrary(std::string_view(magic, std::size_t(file.gcount())))) {
         return "cannot load module " + path + ": not a shared library";
     }
     return {};
 }
 
-void* resolve(void* library, const char* name) {
-    dlerror();
-    return dlsym(library, name);
-}
+void* resolve(void* library, const char* name) { return findExport(library, name); }
 
 }  // namespace
 
@@ -74,7 +69,7 @@ int LoadedModule::send(int message, void* packet) {
 void LoadedModule::unload() {
     if (library_ == nullptr) return;
     send(AcRx::kUnloadAppMsg, library_);
-    dlclose(library_);
+    closeSharedLibrary(library_);
     library_ = nullptr;
 }
 
@@ -84,14 +79,14 @@ ModuleLoadResult loadModule(const std::string& path) {
     if (!result.error.empty()) return result;
 
     // Loading runs the module's process-attach step.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    void* library = openSharedLibrary(path, reason);
     if (library == nullptr) {
-        const char* reason = dlerror();
-        result.error = "cannot load module " + path + ": " + (reason ? reason : "unknown error");
+        result.error = "cannot load module " + path + ": " + reason;
         return result;
     }
     auto fail = [&](std::string message) {
-        dlclose(library);
+        closeSharedLibrary(library);
         result.error = std::move(message);
         return std::move(result);
     };

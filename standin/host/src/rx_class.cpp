@@ -17,7 +17,7 @@ AcRxDictionary& classDictionary() {
 AcRxObject::~AcRxObject() = default;
 
 AcRxClass* AcRxObject::desc() {
-    static AcRxClass* const cls = StandinAccess::registerClass(u"AcRxObject", nullptr);
+    static AcRxClass* const cls = StandinAccess::registerClass(ACRX_T("AcRxObject"), nullptr);
     return cls;
 }
 
@@ -39,8 +39,7 @@ bool AcRxObject::isKindOf(const AcRxClass* cls) const {
 
 ACRX_DEFINE_MEMBERS(AcRxClass, AcRxObject)
 
-AcRxClass::AcRxClass(std::u16string name, AcRxClass* parent)
-    : name_(std::move(name)), parent_(parent) {}
+AcRxClass::AcRxClass(const ACHAR* name, AcRxClass* parent) : name_(name), parent_(parent) {}
 
 bool AcRxClass::isDerivedFrom(const AcRxClass* cls) const {
     for (const AcRxClass* c = this; c != nullptr; c = c->parent_) {

@@ -13,6 +13,7 @@
 #include "standin/feedback.h"
 #include "standin/host_resources.h"
 #include "standin/inspect.h"
+#include "standin/host_text.h"
 #include "standin/session.h"
 #include "standin/text.h"
 #include "standin/utf.h"
@@ -52,7 +53,7 @@ bool passesFilter(const AcDbEntity& entity, const resbuf* filter) {
     std::u16string type = typeName(entity);
     for (const resbuf* rb = filter; rb != nullptr; rb = rb->rbnext) {
         if (rb->restype != RTDXF0 || rb->resval.rstring == nullptr) continue;
-        std::u16string list = upper(rb->resval.rstring);
+        std::u16string list = upper(standin::fromHost(rb->resval.rstring));
         bool found = false;
         std::size_t start = 0;
         while (start <= list.size() && !found) {
@@ -170,10 +171,10 @@ int acedSSGet(const ACHAR* mode, const void* prompts, const void*, const resbuf*
     ss[0] = ss[1] = 0;
 
     std::u16string prompt = u"\nSelect objects: ";
-    std::u16string_view modeText = mode == nullptr ? u"" : mode;
-    if (modeText.find(u'$') != std::u16string_view::npos && prompts != nullptr) {
+    const std::u16string modeText = standin::fromHost(mode);
+    if (modeText.find(u'$') != std::u16string::npos && prompts != nullptr) {
         const ACHAR* pick = static_cast<const ACHAR* const*>(prompts)[0];
-        prompt = pick == nullptr ? u"" : pick;
+        prompt = standin::fromHost(pick);
     }
     session->print(prompt);
     const AcDbDatabase& database = session->database();

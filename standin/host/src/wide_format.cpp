@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "standin/host_text.h"
 #include "standin/utf.h"
 
 namespace standin {
@@ -87,7 +88,7 @@ std::u16string formatString(const Directive& directive, std::va_list& args) {
         text = value == nullptr ? u"(null)" : fromUtf8(value);
     } else {
         const ACHAR* value = va_arg(args, const ACHAR*);
-        text = value == nullptr ? u"(null)" : std::u16string(value);
+        text = value == nullptr ? u"(null)" : fromHost(value);
     }
     if (directive.precision >= 0 && text.size() > std::size_t(directive.precision)) {
         text.resize(std::size_t(directive.precision));

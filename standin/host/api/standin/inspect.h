@@ -59,16 +59,17 @@ struct StandinAccess {
 // Defines the class-description members that ACRX_DECLARE_MEMBERS declares; in one source
 // file per class. The description is created on first use and entered in the class
 // dictionary under the class's name.
-#define ACRX_DEFINE_MEMBERS(CLASS, PARENT)                                                      \
-    AcRxClass* CLASS::desc() {                                                                  \
-        static AcRxClass* const cls = StandinAccess::registerClass(u## #CLASS, PARENT::desc()); \
-        return cls;                                                                             \
-    }                                                                                           \
-    CLASS* CLASS::cast(const AcRxObject* object) {                                              \
-        return object != nullptr && object->isKindOf(CLASS::desc())                             \
-                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                      \
-                   : nullptr;                                                                   \
-    }                                                                                           \
+#define ACRX_DEFINE_MEMBERS(CLASS, PARENT)                                 \
+    AcRxClass* CLASS::desc() {                                             \
+        static AcRxClass* const cls =                                      \
+            StandinAccess::registerClass(ACRX_T(#CLASS), PARENT::desc());  \
+        return cls;                                                        \
+    }                                                                      \
+    CLASS* CLASS::cast(const AcRxObject* object) {                         \
+        return object != nullptr && object->isKindOf(CLASS::desc())        \
+                   ? const_cast<CLASS*>(static_cast<const CLASS*>(object)) \
+                   : nullptr;                                              \
+    }                                                                      \
     AcRxClass* CLASS::isA() const { return CLASS::desc(); }
 
 namespace standin {

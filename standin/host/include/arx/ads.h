@@ -4,6 +4,11 @@
 #pragma once
 
 #include <cstdarg>
+#if defined(_WIN32)
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#endif
 
 #include "arx/db.h"
 #include "arx/platform.h"
@@ -70,7 +75,9 @@ int acutPrintf(const ACHAR* format, ...);
 // and sets the pointer to null.
 void acutDelBuffer(ACHAR*& buffer);
 
-// C runtime. _wtoi reads optional spaces, an optional sign and decimal digits, and gives 0
+// C runtime; on Windows the runtime's own declarations (included above) hold.
+#if !defined(_WIN32)
+// _wtoi reads optional spaces, an optional sign and decimal digits, and gives 0
 // when there are none; _wtof reads a decimal number with "." as the point, locale-free.
 int _wtoi(const ACHAR* text);
 double _wtof(const ACHAR* text);
@@ -80,3 +87,4 @@ double _wtof(const ACHAR* text);
 int swprintf_s(ACHAR* buffer, std::size_t count, const ACHAR* format, ...);
 // The number of code units that format would produce, terminator excluded.
 int _scwprintf(const ACHAR* format, ...);
+#endif

@@ -82,8 +82,8 @@ class AcRxClass : public AcRxObject {
 
   private:
     friend struct StandinAccess;
-    AcRxClass(std::u16string name, AcRxClass* parent);
-    std::u16string name_;
+    AcRxClass(const ACHAR* name, AcRxClass* parent);
+    std::basic_string<ACHAR> name_;
     AcRxClass* parent_;
 };
 
@@ -101,13 +101,13 @@ class AcRxDictionary : public AcRxObject {
     std::size_t numEntries() const { return entries_.size(); }
 
   private:
-    std::map<std::u16string, AcRxObject*> entries_;
+    std::map<std::basic_string<ACHAR>, AcRxObject*> entries_;
 };
 
 // Keys of the system registry.
-#define ACRX_COMMAND_DOCK u"ACAD_REGISTERED_COMMANDS"
-#define ACRX_DYNAMIC_LINKER u"DynamicLinker"
-#define ACRX_CLASS_DICTIONARY u"ClassDictionary"
+#define ACRX_COMMAND_DOCK ACRX_T("ACAD_REGISTERED_COMMANDS")
+#define ACRX_DYNAMIC_LINKER ACRX_T("DynamicLinker")
+#define ACRX_CLASS_DICTIONARY ACRX_T("ClassDictionary")
 
 // The system registry: holds the command stack under "ACAD_REGISTERED_COMMANDS", the dynamic
 // linker under "DynamicLinker" and the class dictionary under "ClassDictionary".
