@@ -24,6 +24,13 @@ std::string modulePath() {
     return std::string(dir != nullptr ? dir : ".") + "/Tovrandi.arx";
 }
 
+#if defined(_WIN32)
+TEST(ModuleFileTest, ExportsExactlyTheTwoEntryPoints) {
+    GTEST_SKIP() << "nm reads ELF files only; the PE export and import tables are checked on the "
+                    "build machine by ModuleFileTest.PeTablesHoldTheTwoEntryPointsAndOnlyHostAnd"
+                    "SystemImports";
+}
+#else
 // Output of a shell command, or the empty text when it could not run.
 std::string commandOutput(const std::string& command) {
     std::string output;
@@ -47,6 +54,7 @@ TEST(ModuleFileTest, ExportsExactlyTheTwoEntryPoints) {
     EXPECT_EQ(exported, (std::set<std::string>{"T acrxEntryPoint", "T acrxGetApiVersion"}))
         << listing;
 }
+#endif
 
 standin::StartupCalls delta(const standin::StartupCalls& before) {
     const standin::StartupCalls& now = standin::startupCalls();

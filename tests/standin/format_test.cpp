@@ -11,6 +11,12 @@
 
 namespace {
 
+#if defined(_WIN32)
+TEST(Format, ConvertsLikePrintf) {
+    GTEST_SKIP() << "on Windows _wtoi, _wtof, swprintf_s and _scwprintf are the C runtime's own; "
+                    "the stand-in defines them elsewhere only";
+}
+#else
 template <class... Args>
 std::string format(const ACHAR* pattern, Args... args) {
     ACHAR buffer[256];
@@ -82,6 +88,7 @@ TEST(Conversions, WtofReadsALeadingDecimalWithAPoint) {
     }
     EXPECT_TRUE(std::isinf(_wtof(u"1e999")));
 }
+#endif
 
 TEST(CommandLine, PrintsUtf8ByteForByteAndEchoes) {
     HostFixture host;

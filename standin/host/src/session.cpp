@@ -1,5 +1,10 @@
 #include "standin/session.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 
 #include "arx/ads.h"
@@ -53,6 +58,10 @@ int acutPrintf(const ACHAR* format, ...) {
         session->print(text);
     } else {
         std::string utf8 = standin::toUtf8(text);
+#if defined(_WIN32)
+        // The bytes as they are: in text mode the runtime would write each "\n" as "\r\n".
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         std::fflush(stdout);
     }
