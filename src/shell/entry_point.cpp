@@ -1,6 +1,6 @@
 // The module's export to the host: every application message goes to the application object.
 // The host calls it through a plain C entry: nothing may unwind out of it. The host's
-// declaration carries no exception specification, so the definition cannot either; it only
+// declaration is not noexcept, so the definition cannot be either; it only
 // calls handleAppMessage, which is noexcept, so a failure ends the process there instead of
 // unwinding into the host.
 #include "shell/tovrandi_app.h"
