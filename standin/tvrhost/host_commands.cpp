@@ -1,7 +1,6 @@
 #include "host_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -151,12 +150,6 @@ void runHelp(Host& host, const std::string&) {
     host.print(out);
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 DrawingState stateOf(const AcDbDatabase& database) {
@@ -164,9 +157,8 @@ DrawingState stateOf(const AcDbDatabase& database) {
 }
 
 const HostCommand* findHostCommand(const std::string& name) {
-    std::string key = lower(name);
     for (const HostCommand& command : kCommands) {
-        if (key == command.name) return &command;
+        if (standin::equalsIgnoringAsciiCase(name, command.name)) return &command;
     }
     return nullptr;
 }

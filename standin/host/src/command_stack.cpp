@@ -3,17 +3,13 @@
 
 #include "arx/ed.h"
 #include "standin/inspect.h"
+#include "standin/text.h"
 #include "standin/host_text.h"
 
 namespace {
 
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
 bool sameName(const std::u16string& a, const ACHAR* b) {
-    const std::u16string other = standin::fromHost(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(),
-                      [](char16_t x, char16_t y) { return lowerAscii(x) == lowerAscii(y); });
+    return standin::equalsIgnoringAsciiCase(a, standin::fromHost(b));
 }
 
 bool isBlank(const ACHAR* text) { return text == nullptr || *text == 0; }

@@ -31,11 +31,9 @@ std::map<Adesk::IntPtr, std::vector<AcDbObjectId>>& selectionSets() {
 
 Adesk::IntPtr gNextSet = 1;
 
-char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
 std::u16string upper(std::u16string_view text) {
     std::u16string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), upperAscii);
+    std::transform(out.begin(), out.end(), out.begin(), standin::asciiUpper<char16_t>);
     return out;
 }
 

@@ -1,7 +1,6 @@
 #include "standin/user_input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -61,8 +60,7 @@ ParsedEvent parseInputLine(const std::string& line) {
     std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return {};
     std::string keyword = w[0];
-    std::transform(keyword.begin(), keyword.end(), keyword.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(keyword.begin(), keyword.end(), keyword.begin(), asciiLower<char>);
     InputEvent event;
     auto noArguments = [&](InputEvent::Kind kind) {
         if (w.size() > 1) return failure(keyword + ": takes no arguments, got '" + w[1] + "'");

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "file_replace.h"
+#include "dxf/file_replace.h"
 #include "standin/text.h"
 #include "standin/unique_fd.h"
 

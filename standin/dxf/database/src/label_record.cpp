@@ -140,7 +140,7 @@ bool usesSubclassMarkers(const Drawing& drawing) { return drawing.version() >= "
 Groups skeleton(const Drawing& drawing, std::string_view type) {
     Groups groups = {{0, std::string(type)}};
     if (drawing.modelSpaceOwner() != 0)
-        groups.push_back({330, handleText(drawing.modelSpaceOwner())});
+        groups.push_back({330, standin::handleText(drawing.modelSpaceOwner())});
     if (usesSubclassMarkers(drawing)) {
         groups.push_back({100, "AcDbEntity"});
         groups.push_back({8, "0"});
@@ -250,15 +250,6 @@ void setMTextProperties(Editor& e, const Drawing& drawing, const AcDbMText& labe
 
 }  // namespace
 
-std::string handleText(std::uint64_t handle) {
-    char buffer[20];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
-    std::string text(buffer, result.ptr);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 std::vector<std::pair<int, std::string>> labelGroups(const Drawing& drawing,
                                                      const AcDbEntity& label,
@@ -280,11 +271,11 @@ std::vector<std::pair<int, std::string>> labelGroups(const Drawing& drawing,
     if (!source.inModelSpace) {
         e.removeAll(67);
         if (drawing.modelSpaceOwner() != 0 && e.find(330) >= 0) {
-            e.set(330, handleText(drawing.modelSpaceOwner()), 0);
+            e.set(330, standin::handleText(drawing.modelSpaceOwner()), 0);
         }
     }
     e.removeAll(5);
-    if (handle) e.insert(1, 5, handleText(*handle));
+    if (handle) e.insert(1, 5, standin::handleText(*handle));
 
     setEntityProperties(e, drawing, label, source.entity);
     if (text) {

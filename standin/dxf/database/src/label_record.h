@@ -25,7 +25,4 @@ std::vector<std::pair<int, std::string>> labelGroups(const Drawing& drawing,
                                                      const LabelSource& source,
                                                      std::optional<std::uint64_t> handle);
 
-// Upper-case hexadecimal, as handles are written.
-std::string handleText(std::uint64_t handle);
-
 }  // namespace dxf

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "file_replace.h"
+#include "dxf/file_replace.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {

@@ -42,11 +42,11 @@ long long leadingPowerOfTen(std::string_view text) {
 }  // namespace
 
 std::string handleText(std::uint64_t handle) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (handle == 0) return "0";
-    std::string reversed;
-    for (std::uint64_t v = handle; v != 0; v >>= 4) reversed += kDigits[v & 0xF];
-    return {reversed.rbegin(), reversed.rend()};
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
+    std::string text(buffer, result.ptr);
+    std::transform(text.begin(), text.end(), text.begin(), asciiUpper<char>);
+    return text;
 }
 
 bool parseFiniteReal(std::string_view text, double& value) {

@@ -5,9 +5,10 @@
 #include <deque>
 #include <unordered_map>
 
-#include "file_replace.h"
+#include "dxf/file_replace.h"
 #include "label_record.h"
 #include "standin/inspect.h"
+#include "standin/text.h"
 
 namespace dxf {
 namespace {
@@ -58,7 +59,7 @@ std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
         const AcDbEntity* label = d.database().peek(ids[i]);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
             return "the added " + entityName(*label) + " entity " +
-                   handleText(ids[i].handle().value()) +
+                   standin::handleText(ids[i].handle().value()) +
                    " cannot be written: only TEXT and MTEXT labels can be added to a DXF file";
         }
         LabelSource source;
@@ -92,7 +93,7 @@ std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
     std::vector<Edit> edits;
     if (largestNewHandle > 0 && largestNewHandle >= d.handseed() &&
         d.handseedEnd() > d.handseedBegin()) {
-        edits.push_back({d.handseedBegin(), d.handseedEnd(), handleText(largestNewHandle + 1)});
+        edits.push_back({d.handseedBegin(), d.handseedEnd(), standin::handleText(largestNewHandle + 1)});
     }
     if (!records.empty()) {
         if (const Section* entities = doc.section("ENTITIES")) {

@@ -14,15 +14,6 @@
 namespace dxf {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 double realOf(std::string_view text) {
     double value = 0;
     parseReal(text, value);
@@ -218,7 +209,7 @@ class DrawingReader final : public RecordVisitor {
                 for (const Group& g : groups) {
                     if (g.code == 2) {
                         blockIsModelSpace_ =
-                            equalsIgnoringCase(standin::trimBlanks(g.value), "*Model_Space");
+                            standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
                     }
                 }
             } else if (type == "ENDBLK") {
@@ -260,7 +251,7 @@ class DrawingReader final : public RecordVisitor {
         for (const Group& g : groups) {
             if (g.code == 5) handle = handleOf(g.value);
             if (g.code == 2)
-                modelSpace = equalsIgnoringCase(standin::trimBlanks(g.value), "*Model_Space");
+                modelSpace = standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
         }
         if (modelSpace) d_.modelSpaceOwner_ = handle;
     }
@@ -289,7 +280,7 @@ class DrawingReader final : public RecordVisitor {
         if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
             d_.warnings_.push_back(doc.name() + ":" + std::to_string(groups[0].line) + ": handle " +
-                                   handleText(e.handle(kHandle)) +
+                                   standin::handleText(e.handle(kHandle)) +
                                    " is used twice; this entity gets another one in memory");
             d_.database_.addEntity(std::move(entity));
         }
