@@ -44,10 +44,10 @@ void BM_ReadPeakMemory(benchmark::State& state) {
     const double before = residentBytes();
     for (auto _ : state) {
         dxf::ReadResult result = dxf::readDrawing(benchFile());
-        if (!result.drawing) return state.SkipWithError(result.error.c_str());
+        if (!result) return state.SkipWithError(result.error().c_str());
         reportMemory(state, size, before);
         state.PauseTiming();
-        result.drawing.reset();
+        result->reset();
         state.ResumeTiming();
     }
 }
@@ -59,12 +59,12 @@ void BM_ReadDrawing(benchmark::State& state) {
     std::size_t labels = 0;
     for (auto _ : state) {
         dxf::ReadResult result = dxf::readDrawing(benchFile());
-        if (!result.drawing) return state.SkipWithError(result.error.c_str());
-        labels = result.drawing->database().entityIds().size();
+        if (!result) return state.SkipWithError(result.error().c_str());
+        labels = (*result)->database().entityIds().size();
         benchmark::DoNotOptimize(labels);
         // Closing the drawing is not reading it.
         state.PauseTiming();
-        result.drawing.reset();
+        result->reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(size * state.iterations()));
@@ -77,8 +77,8 @@ BENCHMARK(BM_ReadDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveDrawing(benchmark::State& state) {
     if (!benchFile()) return state.SkipWithError("set TVR_DXF_BENCH_FILE to a DXF drawing");
     dxf::ReadResult result = dxf::readDrawing(benchFile());
-    if (!result.drawing) return state.SkipWithError(result.error.c_str());
-    dxf::Drawing& drawing = *result.drawing;
+    if (!result) return state.SkipWithError(result.error().c_str());
+    dxf::Drawing& drawing = **result;
     for (AcDbObjectId id : drawing.database().entityIds()) {
         if (const AcDbText* text = AcDbText::cast(drawing.database().peek(id))) {
             auto* copy = AcDbText::cast(text->clone());
@@ -90,8 +90,8 @@ void BM_SaveDrawing(benchmark::State& state) {
     }
     const std::string target = std::string(benchFile()) + ".saved.dxf";
     for (auto _ : state) {
-        const std::string error = dxf::saveDrawing(drawing, target);
-        if (!error.empty()) return state.SkipWithError(error.c_str());
+        standin::Result<void> saved = dxf::saveDrawing(drawing, target);
+        if (!saved) return state.SkipWithError(saved.error().c_str());
     }
     const auto size = static_cast<double>(std::filesystem::file_size(target));
     std::filesystem::remove(target);

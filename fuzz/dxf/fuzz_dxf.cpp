@@ -19,13 +19,12 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
     dxf::ReadResult result = dxf::parseDrawing(input, "fuzz.dxf");
-    check(result.drawing != nullptr || !result.error.empty());
-    if (!result.drawing) return 0;
-    dxf::Drawing& drawing = *result.drawing;
+    check(result.has_value() != !result.error().empty());
+    if (!result) return 0;
+    dxf::Drawing& drawing = **result;
 
-    std::string bytes;
-    check(dxf::writeDrawing(drawing, bytes).empty());
-    check(bytes == input);
+    standin::Result<std::string> bytes = dxf::writeDrawing(drawing);
+    check(bytes && *bytes == input);
 
     for (AcDbObjectId id : drawing.database().entityIds()) {
         const AcDbEntity* source = drawing.database().peek(id);
@@ -44,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         drawing.database().appendToModelSpace(copy);
-        std::string withLabel;
-        check(dxf::writeDrawing(drawing, withLabel).empty());
-        dxf::ReadResult again = dxf::parseDrawing(withLabel, "written.dxf");
-        check(again.drawing != nullptr);
-        check(again.drawing->database().entityIds().size() ==
+        standin::Result<std::string> withLabel = dxf::writeDrawing(drawing);
+        check(withLabel.has_value());
+        dxf::ReadResult again = dxf::parseDrawing(*withLabel, "written.dxf");
+        check(again.has_value());
+        check((*again)->database().entityIds().size() ==
               drawing.database().entityIds().size());
         break;
     }

@@ -41,14 +41,14 @@ standin::InputEvent ConsoleInput::nextEvent(const std::string& prompt) {
             reader_.print(std::string("Answers:\n") + standin::kAnswerHelp);
             continue;
         }
-        standin::ParsedEvent parsed = standin::parseInputLine(line.text);
-        if (parsed.event) return *parsed.event;
-        if (parsed.error.empty()) continue;
+        auto parsed = standin::parseInputLine(line.text);
+        if (parsed && *parsed) return **parsed;
+        if (parsed) continue;
         if (!reader_.interactive()) {
-            reader_.fail(reader_.where() + ": " + parsed.error);
+            reader_.fail(reader_.where() + ": " + parsed.error());
             return standin::cancel();
         }
-        reader_.print(parsed.error + "\n");
+        reader_.print(parsed.error() + "\n");
     }
 }
 

@@ -181,9 +181,9 @@ bool saveDrawing(Host& host, const std::string& path) {
         host.failed = host.failed || !host.reader.interactive();
         return false;
     }
-    std::string error = host.writeDrawing(path);
-    if (!error.empty()) {
-        host.print("Not saved: " + error + "\n");
+    standin::Result<void> saved = host.writeDrawing(path);
+    if (!saved) {
+        host.print("Not saved: " + saved.error() + "\n");
         host.failed = host.failed || !host.reader.interactive();
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include "line_reader.h"
 #include "standin/database.h"
+#include "standin/result.h"
 
 namespace tvrhost {
 
@@ -27,8 +28,8 @@ DrawingState stateOf(const AcDbDatabase& database);
 
 struct Host {
     AcDbDatabase& database;
-    // Writes the drawing to a path; the empty string on success, else why it failed.
-    std::function<std::string(const std::string& path)> writeDrawing;
+    // Writes the drawing to a path, or says why it did not.
+    std::function<standin::Result<void>(const std::string& path)> writeDrawing;
     LineReader& reader;
     std::string inputPath;
     std::string outputPath;  // empty when there is no output drawing

@@ -18,7 +18,7 @@
 
 #include "arx/ed.h"
 #include "banner.h"
-#include "console_input.h"
+#include "command_line.h"
 #include "dxf/drawing.h"
 #include "host_commands.h"
 #include "line_reader.h"
@@ -29,7 +29,8 @@
 #include "standin/module_loader.h"
 #include "standin/session.h"
 #include "standin/utf.h"
-#include "terminal_lines.h"
+#include "standin/result.h"
+#include "standin/text.h"
 #include "web_server.h"
 
 namespace {
@@ -101,18 +102,12 @@ AcEdCommandStack* commandStack() {
     return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
 }
 
-std::string trim(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // One line typed at "Command: ": a host command, else a command that a module registered.
 void runCommandLine(tvrhost::Host& host, const std::string& line) {
-    std::string text = trim(line);
+    std::string_view text = standin::trimBlanks(line);
     std::size_t space = text.find_first_of(" \t");
-    std::string name = text.substr(0, space);
-    std::string arguments = space == std::string::npos ? "" : trim(text.substr(space));
+    std::string name(text.substr(0, space));
+    std::string arguments(space == std::string::npos ? "" : standin::trimBlanks(text.substr(space)));
     if (const tvrhost::HostCommand* command = tvrhost::findHostCommand(name)) {
         command->run(host, arguments);
         return;
@@ -140,13 +135,68 @@ void runCommandLine(tvrhost::Host& host, const std::string& line) {
     }
 }
 
+// Where the lines come from: the script named, standard input, or the page. A script file is
+// opened into `file`.
+standin::Result<tvrhost::LineOrigin> lineOrigin(const tvrhost::Options& options,
+                                                tvrhost::PageChannel& channel,
+                                                std::ifstream& file) {
+    if (options.serve) return tvrhost::LineOrigin{&channel.lines(), "<page>", true};
+    if (options.script.empty() || options.script == "-") {
+        return tvrhost::LineOrigin{&std::cin, "<stdin>",
+                                   options.script.empty() && isatty(STDIN_FILENO) == 1};
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.script, ec)) {
+        return standin::Failure{"cannot read script " + options.script + ": it is a folder"};
+    }
+    file.open(options.script, std::ios::binary);
+    if (!file) {
+        return standin::Failure{"cannot read script " + options.script + ": " +
+                                std::strerror(errno)};
+    }
+    return tvrhost::LineOrigin{&file, options.script, false};
+}
+
+// Commands until quit, the end of the input, or a script's bad line.
+void runCommands(tvrhost::Host& host, tvrhost::CommandLine& commandLine) {
+    standin::Session& session = commandLine.session();
+    while (!host.quitRequested && !host.reader.failed()) {
+        // Messages of a command end without a line feed; the prompt starts a line of its own.
+        const std::string& transcript = session.transcript();
+        if (!transcript.empty() && transcript.back() != '\n') session.printUtf8("\n");
+        commandLine.console().commandEnded();
+        tvrhost::SourceLine line = host.reader.read("Command: ");
+        using Kind = tvrhost::SourceLine::Kind;
+        if (line.kind == Kind::End) break;
+        if (line.kind == Kind::Text) {
+            runCommandLine(host, line.text);
+        } else if (line.kind == Kind::Interrupt || line.kind == Kind::Quit) {
+            // Ctrl-C or Ctrl-D at the command prompt: quit, which asks before dropping changes.
+            tvrhost::findHostCommand("quit")->run(host, "");
+        }
+    }
+}
+
+// The exit status once the commands have ended: a script's bad line fails, and so does a
+// failed save on the way out.
+int finish(tvrhost::Host& host, standin::Session& session) {
+    if (host.reader.failed()) {
+        if (host.modified()) session.printUtf8("Script stopped; the changes were not saved.\n");
+        std::cerr << "tvrhost: the script stopped at its first bad line, " << host.reader.where()
+                  << "\n";
+        return kExitFailure;
+    }
+    if (!tvrhost::finishSession(host) || host.failed) return kExitFailure;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    tvrhost::ParsedOptions parsed =
+    standin::Result<tvrhost::Options> parsed =
         tvrhost::parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    if (!parsed.error.empty()) return usageError(parsed.error);
-    const tvrhost::Options& options = parsed.options;
+    if (!parsed) return usageError(parsed.error());
+    const tvrhost::Options& options = *parsed;
     if (options.help) {
         std::cout << tvrhost::kUsage;
         return 0;
@@ -161,118 +211,53 @@ int main(int argc, char** argv) {
                           " is the input drawing; add --overwrite to write over it");
     }
 
-    std::ifstream scriptFile;
-    std::istream* in = &std::cin;
-    std::string inputName = "<stdin>";
-    bool interactive = options.script.empty() && isatty(STDIN_FILENO) == 1;
     tvrhost::PageChannel channel;
     std::optional<PageSignals> signals;
-    if (options.serve) {
-        // Before any other thread starts, so that every thread inherits the blocked signals.
-        signals.emplace(channel);
-        in = &channel.lines();
-        inputName = "<page>";
-        interactive = true;
-    }
-    if (!options.script.empty() && options.script != "-") {
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.script, ec)) {
-            return failure("cannot read script " + options.script + ": it is a folder");
-        }
-        scriptFile.open(options.script, std::ios::binary);
-        if (!scriptFile) {
-            return failure("cannot read script " + options.script + ": " + std::strerror(errno));
-        }
-        in = &scriptFile;
-        inputName = options.script;
-    }
+    // Before any other thread starts, so that every thread inherits the blocked signals.
+    if (options.serve) signals.emplace(channel);
+    std::ifstream scriptFile;
+    standin::Result<tvrhost::LineOrigin> origin = lineOrigin(options, channel, scriptFile);
+    if (!origin) return failure(origin.error());
 
     dxf::ReadResult read = dxf::readDrawing(options.drawing);
-    if (!read.drawing) return failure(read.error);
-    dxf::Drawing& drawing = *read.drawing;
+    if (!read) return failure(read.error());
+    dxf::Drawing& drawing = **read;
     for (const std::string& warning : drawing.warnings()) {
         std::cerr << "tvrhost: warning: " << warning << "\n";
     }
     AcDbDatabase& database = drawing.database();
-    auto writeDrawing = [&drawing](const std::string& path) {
-        return dxf::saveDrawing(drawing, path);
-    };
     std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
-    standin::ModuleLoadResult loaded = standin::loadModule(modulePath);
-    if (!loaded.module) return failure(loaded.error);
+    standin::Result<standin::LoadedModule> loaded = standin::loadModule(modulePath);
+    if (!loaded) return failure(loaded.error());
 
-    // At a terminal a person edits the lines; a script, the page, or a terminal whose output
-    // goes to a file, is read as plain lines.
-    std::unique_ptr<tvrhost::LineSource> source;
-    if (interactive && !options.serve && isatty(STDOUT_FILENO) == 1) {
-        source = std::make_unique<tvrhost::TerminalLines>();
-    } else {
-        source = std::make_unique<tvrhost::StreamLines>(*in);
-    }
-    standin::Session* session = nullptr;
-    tvrhost::LineReader reader(
-        *source, inputName, interactive,
-        [&session](const std::string& text) { session->printUtf8(text); },
-        [&session, &options](const std::string& text) {
-            // A line typed at the terminal is on the screen already; one from the page is not.
-            if (!options.serve) session->echoTo(nullptr);
-            session->printUtf8(text);
-            session->echoTo(&std::cout);
-        });
-    tvrhost::ConsoleInput console(reader);
-    tvrhost::PageInput page(channel, console);
-    standin::UserInput& input = options.serve ? static_cast<standin::UserInput&>(page) : console;
-    standin::Session current(database, input);
-    current.echoTo(&std::cout);
-    current.reportPlacements(true);
-    session = &current;
-    current.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
-
-    tvrhost::Host host{.database = database,
-                       .writeDrawing = writeDrawing,
-                       .reader = reader,
-                       .inputPath = options.drawing,
-                       .outputPath = options.output,
-                       .overwrite = options.overwrite,
-                       .saved = tvrhost::stateOf(database)};
+    tvrhost::CommandLine commandLine(database, *origin, options.serve ? &channel : nullptr);
+    standin::Session& session = commandLine.session();
+    session.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
+    tvrhost::Host host{
+        .database = database,
+        .writeDrawing = [&drawing](const std::string& path) { return dxf::saveDrawing(drawing, path); },
+        .reader = commandLine.reader(),
+        .inputPath = options.drawing,
+        .outputPath = options.output,
+        .overwrite = options.overwrite,
+        .saved = tvrhost::stateOf(database)};
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
         channel.setPublisher(
-            tvrhost::pagePublisher(drawing, current, [&host] { return host.modified(); }));
-        std::string error;
-        server = tvrhost::WebServer::start(
+            tvrhost::pagePublisher(drawing, session, [&host] { return host.modified(); }));
+        standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
              .root = defaultPageRoot(),
              .drawingName = std::filesystem::path(options.drawing).filename().string()},
-            channel, error);
-        if (!server) return failure(error);
+            channel);
+        if (!started) return failure(started.error());
+        server = std::move(*started);
         std::cout << "tvrhost: the drawing is at " << server->url()
                   << "\n  (open it in a browser on this machine; Ctrl-C here stops)\n"
                   << std::flush;
     }
-    while (!host.quitRequested && !reader.failed()) {
-        // Messages of a command end without a line feed; the prompt starts a line of its own.
-        const std::string& transcript = current.transcript();
-        if (!transcript.empty() && transcript.back() != '\n') current.printUtf8("\n");
-        console.commandEnded();
-        tvrhost::SourceLine line = reader.read("Command: ");
-        using Kind = tvrhost::SourceLine::Kind;
-        if (line.kind == Kind::End) break;
-        if (line.kind == Kind::Text) {
-            runCommandLine(host, line.text);
-        } else if (line.kind == Kind::Interrupt || line.kind == Kind::Quit) {
-            // Ctrl-C or Ctrl-D at the command prompt: quit, which asks before dropping changes.
-            tvrhost::findHostCommand("quit")->run(host, "");
-        }
-    }
+    runCommands(host, commandLine);
     channel.close();
     if (server) server->stop();
-    if (reader.failed()) {
-        if (host.modified()) current.printUtf8("Script stopped; the changes were not saved.\n");
-        std::cerr << "tvrhost: the script stopped at its first bad line, " << reader.where()
-                  << "\n";
-        return kExitFailure;
-    }
-    if (!tvrhost::finishSession(host) || host.failed) return kExitFailure;
-    return 0;
+    return finish(host, session);
 }

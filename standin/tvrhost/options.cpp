@@ -38,22 +38,17 @@ const char kUsage[] =
 namespace {
 
 // The value of an option that takes one: "--opt=value" or the next argument.
-bool takeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
-               std::string& value, std::string& error) {
+standin::Result<std::string> takeValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name) {
     const std::string& arg = args[i];
+    std::string value;
     if (arg.size() > name.size() && arg[name.size()] == '=') {
         value = arg.substr(name.size() + 1);
     } else if (i + 1 < args.size()) {
         value = args[++i];
-    } else {
-        error = "option " + std::string(name) + " needs a value";
-        return false;
     }
-    if (value.empty()) {
-        error = "option " + std::string(name) + " needs a value";
-        return false;
-    }
-    return true;
+    if (value.empty()) return standin::Failure{"option " + std::string(name) + " needs a value"};
+    return value;
 }
 
 bool isOption(const std::string& arg, std::string_view name) {
@@ -63,9 +58,9 @@ bool isOption(const std::string& arg, std::string_view name) {
 
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& args) {
-    ParsedOptions parsed;
-    Options& o = parsed.options;
+standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    using standin::Failure;
     std::vector<std::string> drawings;
     bool optionsEnded = false;
     bool portGiven = false;
@@ -82,46 +77,43 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--overwrite") {
             o.overwrite = true;
         } else if (arg == "-o" || isOption(arg, "--output")) {
-            if (!takeValue(args, i, arg == "-o" ? "-o" : "--output", o.output, parsed.error))
-                return parsed;
+            standin::Result<std::string> value = takeValue(args, i, arg == "-o" ? "-o" : "--output");
+            if (!value) return Failure{value.error()};
+            o.output = *value;
         } else if (isOption(arg, "--script")) {
-            if (!takeValue(args, i, "--script", o.script, parsed.error)) return parsed;
+            standin::Result<std::string> value = takeValue(args, i, "--script");
+            if (!value) return Failure{value.error()};
+            o.script = *value;
         } else if (isOption(arg, "--module")) {
-            if (!takeValue(args, i, "--module", o.module, parsed.error)) return parsed;
-        } else if (arg == "--serve") {
-            o.serve = true;
+            standin::Result<std::string> value = takeValue(args, i, "--module");
+            if (!value) return Failure{value.error()};
+            o.module = *value;
         } else if (isOption(arg, "--port")) {
-            std::string value;
-            if (!takeValue(args, i, "--port", value, parsed.error)) return parsed;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), o.port);
-            if (ec != std::errc() || end != value.data() + value.size() || o.port < 0 ||
-                o.port > 65535) {
-                parsed.error = "--port takes a number from 0 to 65535, got " + value;
-                return parsed;
+            standin::Result<std::string> value = takeValue(args, i, "--port");
+            if (!value) return Failure{value.error()};
+            const char* last = value->data() + value->size();
+            auto [end, ec] = std::from_chars(value->data(), last, o.port);
+            if (ec != std::errc() || end != last || o.port < 0 || o.port > 65535) {
+                return Failure{"--port takes a number from 0 to 65535, got " + *value};
             }
             portGiven = true;
+        } else if (arg == "--serve") {
+            o.serve = true;
         } else {
-            parsed.error = "unknown option " + arg;
-            return parsed;
+            return Failure{"unknown option " + arg};
         }
     }
-    if (o.help || o.version) return parsed;
-    if (portGiven && !o.serve) {
-        parsed.error = "--port goes with --serve";
-        return parsed;
-    }
+    if (o.help || o.version) return o;
+    if (portGiven && !o.serve) return Failure{"--port goes with --serve"};
     if (o.serve && !o.script.empty()) {
-        parsed.error = "--serve and --script do not go together: the page gives the commands";
-        return parsed;
+        return Failure{"--serve and --script do not go together: the page gives the commands"};
     }
-    if (drawings.empty()) {
-        parsed.error = "no drawing given";
-    } else if (drawings.size() > 1) {
-        parsed.error = "one drawing at a time, got " + std::to_string(drawings.size());
-    } else {
-        o.drawing = drawings.front();
+    if (drawings.empty()) return Failure{"no drawing given"};
+    if (drawings.size() > 1) {
+        return Failure{"one drawing at a time, got " + std::to_string(drawings.size())};
     }
-    return parsed;
+    o.drawing = drawings.front();
+    return o;
 }
 
 }  // namespace tvrhost

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/result.h"
+
 namespace tvrhost {
 
 struct Options {
@@ -19,13 +21,8 @@ struct Options {
     bool version = false;    // --version: print the version and do nothing else
 };
 
-struct ParsedOptions {
-    Options options;
-    std::string error;  // empty when the arguments were good
-};
-
-// args excludes the program name.
-ParsedOptions parseOptions(const std::vector<std::string>& args);
+// args excludes the program name. On failure, the usage error's message.
+standin::Result<Options> parseOptions(const std::vector<std::string>& args);
 
 // The text that --help prints.
 extern const char kUsage[];

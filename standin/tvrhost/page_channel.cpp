@@ -94,10 +94,12 @@ std::optional<standin::InputEvent> PageChannel::nextMove() {
     std::unique_lock lock(mutex_);
     waitForLine(lock);
     if (lines_.empty()) return std::nullopt;
-    standin::ParsedEvent parsed = standin::parseInputLine(lines_.front());
-    if (!parsed.event || parsed.event->kind != standin::InputEvent::Kind::Move) return std::nullopt;
+    auto parsed = standin::parseInputLine(lines_.front());
+    if (!parsed || !*parsed || (*parsed)->kind != standin::InputEvent::Kind::Move) {
+        return std::nullopt;
+    }
     lines_.pop_front();
-    return parsed.event;
+    return *parsed;
 }
 
 PageChannel::Buffer::int_type PageChannel::Buffer::underflow() {

@@ -91,14 +91,14 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
 
         DrawingState now = stateOf(drawing.database());
         if (seen->drawing == now) return;
-        auto bytes = std::make_shared<std::string>();
-        std::string error = dxf::writeDrawing(drawing, *bytes);
-        if (!error.empty()) {
-            state.appendOutput("The page cannot show the drawing as it is now: " + error + "\n");
+        standin::Result<std::string> bytes = dxf::writeDrawing(drawing);
+        if (!bytes) {
+            state.appendOutput("The page cannot show the drawing as it is now: " + bytes.error() +
+                               "\n");
             return;
         }
         seen->drawing = now;
-        state.drawing = std::move(bytes);
+        state.drawing = std::make_shared<std::string>(std::move(*bytes));
         state.labels = std::make_shared<std::string>(outlinesJson(drawing.database()));
         ++state.revision;
     };

@@ -253,21 +253,20 @@ struct WebServer::Impl {
     }
 };
 
-std::unique_ptr<WebServer> WebServer::start(const Config& config, PageChannel& channel,
-                                            std::string& error) {
+standin::Result<std::unique_ptr<WebServer>> WebServer::start(const Config& config,
+                                                             PageChannel& channel) {
+    using standin::Failure;
     auto impl = std::make_unique<Impl>(config, channel);
     for (const StaticFile& file : kPageFiles) {
         std::ifstream in(config.root / file.name, std::ios::binary);
         if (!in) {
-            error = "the page is not built: " + (config.root / file.name).string() +
-                    " is missing (tools/setup.sh installs what it needs, the build makes it)";
-            return nullptr;
+            return Failure{"the page is not built: " + (config.root / file.name).string() +
+                           " is missing (tools/setup.sh installs what it needs, the build makes it)"};
         }
         impl->files[file.name].assign(std::istreambuf_iterator<char>(in), {});
     }
     if (config.port < 0 || config.port > 65535) {
-        error = "port " + std::to_string(config.port) + " is not a TCP port (0 to 65535)";
-        return nullptr;
+        return Failure{"port " + std::to_string(config.port) + " is not a TCP port (0 to 65535)"};
     }
     httplib::Server& server = impl->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -293,9 +292,8 @@ std::unique_ptr<WebServer> WebServer::start(const Config& config, PageChannel& c
     int port = config.port == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", config.port) ? config.port : -1);
     if (port <= 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(config.port) +
-                " (is another program using it?)";
-        return nullptr;
+        return Failure{"cannot listen on 127.0.0.1:" + std::to_string(config.port) +
+                       " (is another program using it?)"};
     }
     impl->port = port;
     impl->base = "/t/" + impl->token + "/";

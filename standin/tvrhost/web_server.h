@@ -27,6 +27,7 @@
 #include <string>
 
 #include "page_channel.h"
+#include "standin/result.h"
 
 namespace tvrhost {
 
@@ -39,8 +40,8 @@ class WebServer {
     };
 
     // Reads the page and starts listening, or says why it cannot.
-    static std::unique_ptr<WebServer> start(const Config& config, PageChannel& channel,
-                                            std::string& error);
+    static standin::Result<std::unique_ptr<WebServer>> start(const Config& config,
+                                                             PageChannel& channel);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;

@@ -81,8 +81,8 @@ const std::string kDrawing2000 =
 
 std::unique_ptr<Drawing> parse(const std::string& bytes) {
     ReadResult result = parseDrawing(bytes, "plan.dxf");
-    EXPECT_EQ("", result.error);
-    return std::move(result.drawing);
+    EXPECT_EQ("", result.error());
+    return result ? std::move(*result) : nullptr;
 }
 
 const AcDbEntity* entityOf(const Drawing& drawing, std::uint64_t handle) {
@@ -107,9 +107,9 @@ AcDbObjectId appendCopy(Drawing& drawing, std::uint64_t handle, const std::u16st
 }
 
 std::string written(const Drawing& drawing) {
-    std::string bytes;
-    EXPECT_EQ("", writeDrawing(drawing, bytes));
-    return bytes;
+    standin::Result<std::string> bytes = writeDrawing(drawing);
+    EXPECT_EQ("", bytes.error());
+    return bytes ? *bytes : std::string();
 }
 
 // The written drawing's last entity record and its $HANDSEED value.
@@ -258,11 +258,10 @@ TEST(DrawingTest, WritesALabelThatIsNoCloneFromItsProperties) {
 
     auto* line = standin::makeEntity(u"LINE").release();
     drawing->database().appendToModelSpace(line);
-    std::string bytes;
     EXPECT_EQ(
         "the added LINE entity 41 cannot be written: only TEXT and MTEXT labels can be "
         "added to a DXF file",
-        writeDrawing(*drawing, bytes));
+        writeDrawing(*drawing).error());
 }
 
 TEST(DrawingTest, AddsAnEntitiesSectionBeforeObjectsWhenTheDrawingHasNone) {
@@ -356,7 +355,7 @@ TEST(DrawingTest, SavesWholeOrNotAtAll) {
     const fs::path target = folder / "plan.dxf";
     { std::ofstream(target) << "old"; }
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ("", saveDrawing(*drawing, target));
+    EXPECT_EQ("", saveDrawing(*drawing, target).error());
     EXPECT_EQ(expected, testing::readFile(target));
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
               fs::status(target).permissions() & fs::perms::all);
@@ -366,12 +365,12 @@ TEST(DrawingTest, SavesWholeOrNotAtAll) {
     const fs::path nowhere = folder / "missing" / "plan.dxf";
     EXPECT_EQ(
         nowhere.string() + ": cannot create a temporary file beside it: No such file or directory",
-        saveDrawing(*drawing, nowhere));
+        saveDrawing(*drawing, nowhere).error());
     drawing->database().appendToModelSpace(standin::makeEntity(u"CIRCLE").release());
     EXPECT_EQ(target.string() +
                   ": the added CIRCLE entity 41 cannot be written: only TEXT and "
                   "MTEXT labels can be added to a DXF file",
-              saveDrawing(*drawing, target));
+              saveDrawing(*drawing, target).error());
     EXPECT_EQ(expected, testing::readFile(target));
     EXPECT_EQ("plan.dxf", folder.names());
 }
@@ -440,13 +439,14 @@ TEST(DrawingTest, SavesOnlyOverRegularFilesThroughSymbolicLinks) {
         const std::string before = folder.names();
         const fs::path path = folder / row.save;
         if (*row.error) {
-            EXPECT_EQ(path.string() + ": " + row.error, saveDrawing(*drawing, path)) << row.what;
+            EXPECT_EQ(path.string() + ": " + row.error, saveDrawing(*drawing, path).error())
+                << row.what;
             EXPECT_EQ(before, folder.names()) << row.what;
             EXPECT_TRUE(fs::is_fifo(folder / "pipe")) << row.what;
             EXPECT_TRUE(fs::is_socket(folder / "socket")) << row.what;
             EXPECT_TRUE(fs::is_directory(folder / "folder")) << row.what;
         } else {
-            EXPECT_EQ("", saveDrawing(*drawing, path)) << row.what;
+            EXPECT_EQ("", saveDrawing(*drawing, path).error()) << row.what;
             EXPECT_EQ(saved, testing::readFile(folder / row.result)) << row.what;
             for (const auto& link : row.links) {
                 EXPECT_TRUE(fs::is_symlink(folder / link.first)) << row.what;
@@ -473,8 +473,8 @@ TEST(DrawingTest, SavesUnderTheLongestNames) {
     for (std::size_t length :
          {std::size_t(nameMax) - 16, std::size_t(nameMax) - 1, std::size_t(nameMax)}) {
         const std::string name = std::string(length - 4, 'n') + ".dxf";
-        EXPECT_EQ("", saveDrawing(*drawing, folder / name)) << length << " bytes, new";
-        EXPECT_EQ("", saveDrawing(*drawing, folder / name)) << length << " bytes, existing";
+        EXPECT_EQ("", saveDrawing(*drawing, folder / name).error()) << length << " bytes, new";
+        EXPECT_EQ("", saveDrawing(*drawing, folder / name).error()) << length << " bytes, existing";
         EXPECT_EQ(saved, testing::readFile(folder / name)) << length;
         EXPECT_EQ(name, folder.names()) << length;
         fs::remove(folder / name);
@@ -505,7 +505,7 @@ TEST(DrawingTest, InterruptedSavesLeaveNothingBehind) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (;;) {
-                if (!saveDrawing(*drawing, target).empty()) _exit(1);
+                if (!saveDrawing(*drawing, target)) _exit(1);
             }
         }
         // Waits until the child has a file of the folder open other than the folder itself.
@@ -532,12 +532,12 @@ TEST(DrawingTest, InterruptedSavesLeaveNothingBehind) {
 
 TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
     EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file: No such file or directory",
-              readDrawing("/nonexistent/plan.dxf").error);
-    EXPECT_EQ("/tmp: cannot read the file: it is a folder", readDrawing("/tmp").error);
+              readDrawing("/nonexistent/plan.dxf").error());
+    EXPECT_EQ("/tmp: cannot read the file: it is a folder", readDrawing("/tmp").error());
     ReadResult result =
         parseDrawing("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n", "plan.dxf");
-    EXPECT_EQ(nullptr, result.drawing);
-    EXPECT_EQ("plan.dxf:8: group 10 needs a number, got '1.2.3'", result.error);
+    EXPECT_FALSE(result);
+    EXPECT_EQ("plan.dxf:8: group 10 needs a number, got '1.2.3'", result.error());
 }
 
 // The document's check and the reader agree on blanks: a section or entity name with tabs or
@@ -578,8 +578,8 @@ TEST(DrawingTest, ReadsEverySampleDrawingListsItsLabelsAndWritesItBackUnchanged)
         ASSERT_EQ(expected[i].file, paths[i].filename().string());
         const std::string bytes = testing::readFile(paths[i]);
         ReadResult result = readDrawing(paths[i]);
-        ASSERT_EQ("", result.error) << paths[i];
-        const Drawing& drawing = *result.drawing;
+        ASSERT_TRUE(result) << result.error();
+        const Drawing& drawing = **result;
         std::size_t texts = 0, mtexts = 0;
         bool found = expected[i].someText == nullptr;
         std::string listing;

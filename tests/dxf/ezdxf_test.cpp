@@ -83,8 +83,8 @@ std::string utf8(const std::u16string& text) { return standin::toUtf8(text); }
 TEST_F(EzdxfTest, ReadsDrawingsThatEzdxfWrote) {
     for (const fs::path& path : makeEzdxfDrawings()) {
         ReadResult result = readDrawing(path);
-        ASSERT_EQ("", result.error);
-        const AcDbDatabase& database = result.drawing->database();
+        ASSERT_TRUE(result) << result.error();
+        const AcDbDatabase& database = (*result)->database();
         std::istringstream listing(testing::readFile(path.string() + ".labels"));
         int labels = 0;
         for (std::string line; std::getline(listing, line); ++labels) {
@@ -113,9 +113,9 @@ TEST_F(EzdxfTest, ReadsDrawingsThatEzdxfWrote) {
             }
         }
         EXPECT_EQ(path.filename() == "ezdxf_r12.dxf" ? 4 : 5, labels) << path;
-        std::string bytes;
-        ASSERT_EQ("", writeDrawing(*result.drawing, bytes));
-        EXPECT_TRUE(bytes == testing::readFile(path)) << path << " was not written back unchanged";
+        standin::Result<std::string> bytes = writeDrawing(**result);
+        ASSERT_TRUE(bytes) << bytes.error();
+        EXPECT_TRUE(*bytes == testing::readFile(path)) << path << " was not written back unchanged";
     }
 }
 
@@ -142,8 +142,8 @@ TEST_F(EzdxfTest, EzdxfOpensWhatWeWroteWithTheNewLabel) {
         const std::string name =
             row.path.filename().string() + " copy of " + standin::handleText(row.source);
         ReadResult result = readDrawing(row.path);
-        ASSERT_EQ("", result.error) << name;
-        Drawing& drawing = *result.drawing;
+        ASSERT_TRUE(result) << name << ": " << result.error();
+        Drawing& drawing = **result;
         const AcDbEntity* source =
             drawing.database().peek(drawing.database().idOf(AcDbHandle(row.source)));
         ASSERT_NE(nullptr, source) << name;
@@ -165,7 +165,7 @@ TEST_F(EzdxfTest, EzdxfOpensWhatWeWroteWithTheNewLabel) {
         const std::string type = utf8(standin::dxfName(*copy));
         const AcDbObjectId id = drawing.database().appendToModelSpace(copy);
         const fs::path out = folder_ / ("out_" + row.path.filename().string());
-        ASSERT_EQ("", saveDrawing(drawing, out)) << name;
+        ASSERT_EQ("", saveDrawing(drawing, out).error()) << name;
 
         int status = 0;
         const std::string shown =

@@ -79,9 +79,9 @@ class ModuleFileRunTest : public tvr_test::DrawingTest {
     void TearDown() override { standin::processFaults().failExtensionModuleInit = false; }
 
     std::unique_ptr<standin::LoadedModule> load() {
-        standin::ModuleLoadResult result = standin::loadModule(modulePath());
-        EXPECT_NE(result.module, nullptr) << result.error;
-        return std::move(result.module);
+        standin::Result<standin::LoadedModule> result = standin::loadModule(modulePath());
+        EXPECT_TRUE(result) << result.error();
+        return result ? std::make_unique<standin::LoadedModule>(std::move(*result)) : nullptr;
     }
 };
 

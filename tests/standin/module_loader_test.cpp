@@ -25,13 +25,13 @@ bool stillLoaded(const std::string& path) {
 TEST(ModuleLoader, AttachesInitialisesUnloadsAndDetachesInOrder) {
     HostFixture host;
     std::string path = binPath("test_good_module.arx");
-    standin::ModuleLoadResult loaded = standin::loadModule(path);
-    ASSERT_NE(loaded.module, nullptr) << loaded.error;
-    EXPECT_EQ(loaded.module->path(), path);
+    standin::Result<standin::LoadedModule> loaded = standin::loadModule(path);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->path(), path);
     EXPECT_EQ(host.session.transcript(), "attach;message 1;");
-    EXPECT_EQ(loaded.module->send(3), 0);
-    standin::LoadedModule moved = std::move(*loaded.module);
-    loaded.module.reset();
+    EXPECT_EQ(loaded->send(3), 0);
+    standin::LoadedModule moved = std::move(*loaded);
+    { standin::Result<standin::LoadedModule> gone = std::move(loaded); }
     EXPECT_EQ(host.session.transcript(), "attach;message 1;message 3;")
         << "a moved-from module sends nothing";
     { standin::LoadedModule gone = std::move(moved); }
@@ -53,10 +53,10 @@ TEST(ModuleLoader, RefusesWhatIsNoModuleForThisHost) {
     for (const Row& row : rows) {
         HostFixture host;
         std::string path = binPath(row.file);
-        standin::ModuleLoadResult result = standin::loadModule(path);
-        EXPECT_EQ(result.module, nullptr) << row.file;
-        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
-        EXPECT_TRUE(result.error.ends_with(row.reason)) << result.error;
+        standin::Result<standin::LoadedModule> result = standin::loadModule(path);
+        EXPECT_FALSE(result) << row.file;
+        EXPECT_NE(result.error().find(path), std::string::npos) << result.error();
+        EXPECT_TRUE(result.error().ends_with(row.reason)) << result.error();
         EXPECT_EQ(host.session.transcript(), "") << row.file << ": no message reaches it";
         EXPECT_FALSE(stillLoaded(path)) << row.file;
     }
@@ -65,9 +65,9 @@ TEST(ModuleLoader, RefusesWhatIsNoModuleForThisHost) {
 TEST(ModuleLoader, UnloadsAModuleThatRefusesToInitialise) {
     HostFixture host;
     std::string path = binPath("test_refusing_module.arx");
-    standin::ModuleLoadResult result = standin::loadModule(path);
-    EXPECT_EQ(result.module, nullptr);
-    EXPECT_EQ(result.error, "cannot load module " + path + ": it refused to initialise (answer 3)");
+    standin::Result<standin::LoadedModule> result = standin::loadModule(path);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), "cannot load module " + path + ": it refused to initialise (answer 3)");
     EXPECT_EQ(host.session.transcript(), "message 1;") << "no unload message without a load";
     EXPECT_FALSE(stillLoaded(path));
 }

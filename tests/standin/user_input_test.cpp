@@ -46,9 +46,9 @@ std::string dump(const standin::InputEvent& event) {
 }
 
 std::string parse(const std::string& line) {
-    standin::ParsedEvent result = standin::parseInputLine(line);
-    if (!result.error.empty()) return "error: " + result.error;
-    return result.event ? dump(*result.event) : "skip";
+    standin::Result<std::optional<standin::InputEvent>> result = standin::parseInputLine(line);
+    if (!result) return "error: " + result.error();
+    return *result ? dump(**result) : "skip";
 }
 
 TEST(InputLine, ParsesEveryForm) {
@@ -110,11 +110,10 @@ TEST(InputLine, NamesWhatIsWrong) {
 TEST(ScriptInput, QueuesLinesOrReportsTheFirstBadOne) {
     standin::ScriptInput script;
     std::istringstream good("pick 1\n\n# drag\nmove 1,1\nclick 2,2\n");
-    std::string error;
-    ASSERT_TRUE(script.pushLines(good, error)) << error;
+    standin::Result<void> pushed = script.pushLines(good);
+    ASSERT_TRUE(pushed) << pushed.error();
     std::istringstream bad("pick 1\nmove 1,1\nclick x\nescape\n");
-    EXPECT_FALSE(script.pushLines(bad, error));
-    EXPECT_EQ(error, "line 3: click: expected a point x,y or x,y,z, got 'x'");
+    EXPECT_EQ(script.pushLines(bad).error(), "line 3: click: expected a point x,y or x,y,z, got 'x'");
     EXPECT_EQ(dump(script.nextEvent("")), "handles 1");
     EXPECT_EQ(dump(script.nextEvent("")), "move 1,1,0");
     EXPECT_EQ(dump(script.nextEvent("")), "click 2,2,0");

@@ -41,9 +41,9 @@ TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
          "drawing=plan.dxf output= module= script= serve port=65535"},
     };
     for (const Row& row : rows) {
-        ParsedOptions parsed = parseOptions(row.args);
-        EXPECT_EQ(parsed.error, "") << describe(row.args);
-        EXPECT_EQ(dump(parsed.options), row.expected) << describe(row.args);
+        standin::Result<Options> parsed = parseOptions(row.args);
+        ASSERT_TRUE(parsed) << describe(row.args) << ": " << parsed.error();
+        EXPECT_EQ(dump(*parsed), row.expected) << describe(row.args);
     }
 }
 
@@ -69,17 +69,17 @@ TEST(OptionsTest, RefusesBadUsageWithAReason) {
          "--serve and --script do not go together: the page gives the commands"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(parseOptions(row.args).error, row.error) << describe(row.args);
+        EXPECT_EQ(parseOptions(row.args).error(), row.error) << describe(row.args);
     }
 }
 
 TEST(OptionsTest, HelpAndVersionNeedNoDrawing) {
-    ParsedOptions help = parseOptions({"--help"});
-    EXPECT_EQ(help.error, "");
-    EXPECT_TRUE(help.options.help);
-    ParsedOptions version = parseOptions({"--version"});
-    EXPECT_EQ(version.error, "");
-    EXPECT_TRUE(version.options.version);
+    standin::Result<Options> help = parseOptions({"--help"});
+    ASSERT_TRUE(help) << help.error();
+    EXPECT_TRUE(help->help);
+    standin::Result<Options> version = parseOptions({"--version"});
+    ASSERT_TRUE(version) << version.error();
+    EXPECT_TRUE(version->version);
 }
 
 }  // namespace

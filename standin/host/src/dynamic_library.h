@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "standin/result.h"
+
 namespace standin {
 
 // True when a file starting with these bytes is a shared library of this platform (an ELF
 // object, or a PE file on Windows); the loader is not asked about other files.
 bool looksLikeSharedLibrary(std::string_view firstBytes);
 
-// The opened library, or null with reason set to the loader's explanation.
-void* openSharedLibrary(const std::string& path, std::string& reason);
+// The opened library, or the loader's explanation.
+Result<void*> openSharedLibrary(const std::string& path);
 // The named export, or null.
 void* findExport(void* library, const char* name);
 void closeSharedLibrary(void* library);

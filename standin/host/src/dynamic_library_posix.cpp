@@ -9,11 +9,11 @@ bool looksLikeSharedLibrary(std::string_view firstBytes) {
     return firstBytes.substr(0, 4) == kElfMagic;
 }
 
-void* openSharedLibrary(const std::string& path, std::string& reason) {
+Result<void*> openSharedLibrary(const std::string& path) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* message = dlerror();
-        reason = message != nullptr ? message : "unknown error";
+        return Failure{message != nullptr ? message : "unknown error"};
     }
     return library;
 }

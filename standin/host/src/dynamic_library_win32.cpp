@@ -27,9 +27,9 @@ std::string systemMessage(DWORD code) {
 
 bool looksLikeSharedLibrary(std::string_view firstBytes) { return firstBytes.substr(0, 2) == "MZ"; }
 
-void* openSharedLibrary(const std::string& path, std::string& reason) {
+Result<void*> openSharedLibrary(const std::string& path) {
     HMODULE library = LoadLibraryW(toHost(fromUtf8(path)).c_str());
-    if (library == nullptr) reason = systemMessage(GetLastError());
+    if (library == nullptr) return Failure{systemMessage(GetLastError())};
     return reinterpret_cast<void*>(library);
 }
 

@@ -23,14 +23,14 @@ std::string hex(int value) {
 
 // A plain reason before the loader is asked: a missing file or one that is no shared library
 // would otherwise only give the loader's terse message.
-std::string checkFile(const std::string& path) {
+Result<void> checkFile(const std::string& path) {
     const std::filesystem::path filePath(std::u8string(path.begin(), path.end()));
     std::ifstream file(filePath, std::ios::binary);
-    if (!file) return "cannot open module " + path + ": " + std::strerror(errno);
+    if (!file) return Failure{"cannot open module " + path + ": " + std::strerror(errno)};
     char magic[4] = {};
     file.read(magic, sizeof magic);
     if (!looksLikeSharedLibrary(std::string_view(magic, std::size_t(file.gcount())))) {
-        return "cannot load module " + path + ": not a shared library";
+        return Failure{"cannot load module " + path + ": not a shared library"};
     }
     return {};
 }
@@ -73,22 +73,16 @@ void LoadedModule::unload() {
     library_ = nullptr;
 }
 
-ModuleLoadResult loadModule(const std::string& path) {
-    ModuleLoadResult result;
-    result.error = checkFile(path);
-    if (!result.error.empty()) return result;
+Result<LoadedModule> loadModule(const std::string& path) {
+    if (Result<void> checked = checkFile(path); !checked) return Failure{checked.error()};
 
     // Loading runs the module's process-attach step.
-    std::string reason;
-    void* library = openSharedLibrary(path, reason);
-    if (library == nullptr) {
-        result.error = "cannot load module " + path + ": " + reason;
-        return result;
-    }
-    auto fail = [&](std::string message) {
+    Result<void*> opened = openSharedLibrary(path);
+    if (!opened) return Failure{"cannot load module " + path + ": " + opened.error()};
+    void* library = *opened;
+    auto fail = [library](std::string message) {
         closeSharedLibrary(library);
-        result.error = std::move(message);
-        return std::move(result);
+        return Failure{std::move(message)};
     };
     auto version = reinterpret_cast<ApiVersion>(resolve(library, "acrxGetApiVersion"));
     if (version == nullptr) {
@@ -102,16 +96,15 @@ ModuleLoadResult loadModule(const std::string& path) {
         return fail("cannot load module " + path + ": it was built for API version " + hex(built) +
                     ", this host runs API version " + hex(kAcrxApiVersion));
     }
-    auto module = std::unique_ptr<LoadedModule>(new LoadedModule(library, path));
-    int answer = module->send(AcRx::kInitAppMsg, library);
+    LoadedModule module(library, path);
+    int answer = module.send(AcRx::kInitAppMsg, library);
     if (answer != AcRx::kRetOK) {
         // Refused to initialise: unload without the unload message.
-        module->library_ = nullptr;
+        module.library_ = nullptr;
         return fail("cannot load module " + path + ": it refused to initialise (answer " +
                     std::to_string(answer) + ")");
     }
-    result.module = std::move(module);
-    return result;
+    return module;
 }
 
 }  // namespace standin

@@ -45,9 +45,11 @@ bool parseHandle(const std::string& text, AcDbHandle& handle) {
     return true;
 }
 
-ParsedEvent failure(std::string message) { return {std::nullopt, std::move(message)}; }
+using ParsedLine = Result<std::optional<InputEvent>>;
 
-ParsedEvent parsed(InputEvent event) { return {std::move(event), {}}; }
+ParsedLine failure(std::string message) { return Failure{std::move(message)}; }
+
+ParsedLine parsed(InputEvent event) { return std::optional<InputEvent>(std::move(event)); }
 
 std::string pointError(const std::string& keyword, const std::string& got, bool allowZ) {
     return keyword + ": expected a point " + (allowZ ? "x,y or x,y,z" : "x,y") + ", got '" + got +
@@ -56,9 +58,9 @@ std::string pointError(const std::string& keyword, const std::string& got, bool 
 
 }  // namespace
 
-ParsedEvent parseInputLine(const std::string& line) {
+Result<std::optional<InputEvent>> parseInputLine(const std::string& line) {
     std::vector<std::string> w = words(line);
-    if (w.empty() || w[0][0] == '#') return {};
+    if (w.empty() || w[0][0] == '#') return std::optional<InputEvent>();
     std::string keyword = w[0];
     std::transform(keyword.begin(), keyword.end(), keyword.begin(), asciiLower<char>);
     InputEvent event;
@@ -140,19 +142,16 @@ MissedPick UserInput::missedPick(const std::string&) { return MissedPick::PassOn
 ScriptInput::ScriptInput(std::vector<InputEvent> events)
     : events_(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end())) {}
 
-bool ScriptInput::pushLines(std::istream& lines, std::string& error) {
+Result<void> ScriptInput::pushLines(std::istream& lines) {
     std::vector<InputEvent> read;
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        ParsedEvent result = parseInputLine(line);
-        if (!result.error.empty()) {
-            error = "line " + std::to_string(number) + ": " + result.error;
-            return false;
-        }
-        if (result.event) read.push_back(std::move(*result.event));
+        Result<std::optional<InputEvent>> result = parseInputLine(line);
+        if (!result) return Failure{"line " + std::to_string(number) + ": " + result.error()};
+        if (*result) read.push_back(std::move(**result));
     }
     for (InputEvent& event : read) events_.push_back(std::move(event));
-    return true;
+    return {};
 }
 
 InputEvent ScriptInput::nextEvent(const std::string&) {

@@ -296,7 +296,7 @@ class DrawingReader final : public RecordVisitor {
 };
 
 ReadResult DrawingReader::finish(std::string error) {
-    if (!error.empty()) return {nullptr, std::move(error)};
+    if (!error.empty()) return standin::Failure{std::move(error)};
     const Document& doc = d_.document_;
     if (!doc.trailer().empty()) {
         d_.warnings_.push_back(doc.name() + ": " + std::to_string(doc.trailer().size()) +
@@ -306,7 +306,7 @@ ReadResult DrawingReader::finish(std::string error) {
     // New entities get handles above every handle of the file.
     d_.database_.setHandseed(
         AcDbHandle(std::max(d_.handseed_, AcDbDatabase::seedPast(doc.largestHandle()))));
-    return {std::move(drawing_), {}};
+    return std::move(drawing_);
 }
 
 ReadResult parseDrawing(std::string bytes, std::string name) {

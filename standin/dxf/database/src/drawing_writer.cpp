@@ -37,19 +37,21 @@ std::string entityName(const AcDbEntity& entity) {
     return name.empty() ? "unnamed" : name;
 }
 
-// The drawing's bytes as pieces. The empty string, or what cannot be written.
-std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
+// The records of the labels added since reading, in the file's layout, and the largest handle
+// they were given (0 when none). Fails on an added entity that is no label.
+struct NewRecords {
+    std::string records;
+    std::uint64_t largestHandle = 0;
+};
+
+standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded) {
     const Document& doc = d.document();
-    const std::string_view bytes = doc.bytes();
     const std::string_view eol = doc.lineEnding();
-    const bool padded =
-        !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
     const std::vector<AcDbObjectId> ids = d.database().entityIds();
     const std::size_t fileCount = d.entityRecords().size();
     const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
-    std::string records;
-    std::uint64_t largestNewHandle = 0;
+    NewRecords out;
     std::unordered_map<std::uint64_t, std::size_t> fileIndexByHandle;
     for (std::size_t i = 0; i < fileCount && ids.size() > fileCount; ++i) {
         fileIndexByHandle.emplace(ids[i].handle().value(), i);
@@ -58,9 +60,10 @@ std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
         if (ids[i].isErased()) continue;
         const AcDbEntity* label = d.database().peek(ids[i]);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
-            return "the added " + entityName(*label) + " entity " +
-                   standin::handleText(ids[i].handle().value()) +
-                   " cannot be written: only TEXT and MTEXT labels can be added to a DXF file";
+            return standin::Failure{
+                "the added " + entityName(*label) + " entity " +
+                standin::handleText(ids[i].handle().value()) +
+                " cannot be written: only TEXT and MTEXT labels can be added to a DXF file"};
         }
         LabelSource source;
         bool hasHandle = drawingHasHandles;
@@ -80,41 +83,57 @@ std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
         std::optional<std::uint64_t> handle;
         if (hasHandle) {
             handle = ids[i].handle().value();
-            largestNewHandle = std::max(largestNewHandle, *handle);
+            out.largestHandle = std::max(out.largestHandle, *handle);
         }
         for (const auto& [code, value] : labelGroups(d, *label, source, handle)) {
-            records += codeText(code, padded);
-            records += eol;
-            records += value;
-            records += eol;
+            out.records += codeText(code, padded);
+            out.records += eol;
+            out.records += value;
+            out.records += eol;
         }
     }
+    return out;
+}
+
+// Inserts the new records before the ENDSEC of ENTITIES, or as a new ENTITIES section where the
+// drawing has none: before OBJECTS and THUMBNAILIMAGE, which follow it when a drawing has them.
+Edit entitiesEdit(const Document& doc, std::string records, bool padded) {
+    if (const Section* entities = doc.section("ENTITIES")) {
+        const std::size_t at = doc.records()[entities->endsecRecord].begin;
+        return {at, at, std::move(records)};
+    }
+    const Section* after = doc.section("OBJECTS");
+    if (!after) after = doc.section("THUMBNAILIMAGE");
+    const std::size_t at =
+        doc.records()[after ? after->sectionRecord : doc.records().size() - 1].begin;
+    const std::string eol(doc.lineEnding());
+    std::string section = codeText(0, padded) + eol + "SECTION" + eol + codeText(2, padded) + eol +
+                          "ENTITIES" + eol + records + codeText(0, padded) + eol + "ENDSEC" + eol;
+    return {at, at, std::move(section)};
+}
+
+// The drawing's bytes as pieces: the document's bytes with the new records and a raised
+// $HANDSEED edited in. Fails on what cannot be written.
+standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
+    const Document& doc = d.document();
+    const std::string_view bytes = doc.bytes();
+    const bool padded =
+        !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
+    standin::Result<NewRecords> added = newLabelRecords(d, padded);
+    if (!added) return standin::Failure{added.error()};
 
     std::vector<Edit> edits;
-    if (largestNewHandle > 0 && largestNewHandle >= d.handseed() &&
-        d.handseedEnd() > d.handseedBegin()) {
-        edits.push_back({d.handseedBegin(), d.handseedEnd(), standin::handleText(largestNewHandle + 1)});
+    const std::uint64_t largest = added->largestHandle;
+    if (largest > 0 && largest >= d.handseed() && d.handseedEnd() > d.handseedBegin()) {
+        edits.push_back({d.handseedBegin(), d.handseedEnd(), standin::handleText(largest + 1)});
     }
-    if (!records.empty()) {
-        if (const Section* entities = doc.section("ENTITIES")) {
-            const std::size_t at = doc.records()[entities->endsecRecord].begin;
-            edits.push_back({at, at, std::move(records)});
-        } else {
-            // ENTITIES comes before OBJECTS and THUMBNAILIMAGE, when the drawing has them.
-            const Section* after = doc.section("OBJECTS");
-            if (!after) after = doc.section("THUMBNAILIMAGE");
-            const std::size_t at =
-                doc.records()[after ? after->sectionRecord : doc.records().size() - 1].begin;
-            std::string section = codeText(0, padded) + std::string(eol) + "SECTION" +
-                                  std::string(eol) + codeText(2, padded) + std::string(eol) +
-                                  "ENTITIES" + std::string(eol) + records + codeText(0, padded) +
-                                  std::string(eol) + "ENDSEC" + std::string(eol);
-            edits.push_back({at, at, std::move(section)});
-        }
+    if (!added->records.empty()) {
+        edits.push_back(entitiesEdit(doc, std::move(added->records), padded));
     }
     std::sort(edits.begin(), edits.end(),
               [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
 
+    DrawingBytes out;
     std::size_t copied = 0;
     for (Edit& edit : edits) {
         out.pieces.push_back(bytes.substr(copied, edit.begin - copied));
@@ -123,28 +142,28 @@ std::string drawingPieces(const Drawing& d, DrawingBytes& out) {
         copied = edit.end;
     }
     out.pieces.push_back(bytes.substr(copied));
-    return {};
+    return out;
 }
 
 }  // namespace
 
-std::string writeDrawing(const Drawing& drawing, std::string& bytes) {
-    DrawingBytes out;
-    std::string error = drawingPieces(drawing, out);
-    if (!error.empty()) return error;
+standin::Result<std::string> writeDrawing(const Drawing& drawing) {
+    standin::Result<DrawingBytes> out = drawingPieces(drawing);
+    if (!out) return standin::Failure{out.error()};
     std::size_t size = 0;
-    for (std::string_view piece : out.pieces) size += piece.size();
-    bytes.clear();
+    for (std::string_view piece : out->pieces) size += piece.size();
+    std::string bytes;
     bytes.reserve(size);
-    for (std::string_view piece : out.pieces) bytes += piece;
-    return {};
+    for (std::string_view piece : out->pieces) bytes += piece;
+    return bytes;
 }
 
-std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
-    DrawingBytes out;
-    std::string error = drawingPieces(drawing, out);
-    if (error.empty()) error = replaceFile(path, out.pieces);
-    return error.empty() ? error : path.string() + ": " + error;
+standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
+    standin::Result<DrawingBytes> out = drawingPieces(drawing);
+    standin::Result<void> saved =
+        out ? replaceFile(path, out->pieces) : standin::Failure{out.error()};
+    if (!saved) return standin::Failure{path.string() + ": " + saved.error()};
+    return saved;
 }
 
 }  // namespace dxf

@@ -21,7 +21,9 @@ constexpr int kMaxLinks = 40;
 // Temporary names tried before giving up when each is taken.
 constexpr int kNameAttempts = 100;
 
-std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+standin::Failure failed(const char* what) {
+    return {std::string(what) + ": " + std::strerror(errno)};
+}
 
 // SIGINT and SIGTERM held back while it lives, then let through.
 class SignalsHeld {
@@ -66,23 +68,22 @@ struct Target {
     mode_t mode = 0;
 };
 
-std::string resolve(const std::filesystem::path& path, Target& target) {
+standin::Result<Target> resolve(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int links = 0;; ++links) {
         struct stat status;
         if (lstat(current.c_str(), &status) != 0) {
             if (errno != ENOENT) return failed("cannot look at it");
-            target = {current, false, 0};
-            return {};
+            return Target{current, false, 0};
         }
         if (!S_ISLNK(status.st_mode)) {
             if (!S_ISREG(status.st_mode)) {
-                return notARegularFile(status.st_mode) + "; only a regular file is replaced";
+                return standin::Failure{notARegularFile(status.st_mode) +
+                                        "; only a regular file is replaced"};
             }
-            target = {current, true, status.st_mode & 07777};
-            return {};
+            return Target{current, true, status.st_mode & 07777};
         }
-        if (links == kMaxLinks) return "its symbolic links form a loop";
+        if (links == kMaxLinks) return standin::Failure{"its symbolic links form a loop"};
         std::string link(PATH_MAX, '\0');
         const ssize_t length = readlink(current.c_str(), link.data(), link.size());
         if (length < 0) return failed("cannot read its symbolic link");
@@ -135,10 +136,11 @@ std::string notARegularFile(unsigned mode) {
     return "it is not a regular file";
 }
 
-std::string replaceFile(const std::filesystem::path& path,
-                        std::span<const std::string_view> pieces) {
-    Target target;
-    if (std::string why = resolve(path, target); !why.empty()) return why;
+standin::Result<void> replaceFile(const std::filesystem::path& path,
+                                  std::span<const std::string_view> pieces) {
+    standin::Result<Target> resolved = resolve(path);
+    if (!resolved) return standin::Failure{resolved.error()};
+    const Target& target = *resolved;
     const std::filesystem::path folderPath =
         target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
     const std::string name = target.path.filename().string();

@@ -4,8 +4,9 @@
 // (initialise) is sent. Unloading sends message 2 and lets the loader run process detach.
 #pragma once
 
-#include <memory>
 #include <string>
+
+#include "standin/result.h"
 
 namespace standin {
 
@@ -23,19 +24,15 @@ class LoadedModule {
     const std::string& path() const { return path_; }
 
   private:
-    friend struct ModuleLoadResult loadModule(const std::string& path);
+    friend Result<LoadedModule> loadModule(const std::string& path);
     LoadedModule(void* library, std::string path);
     void unload();
     void* library_ = nullptr;
     std::string path_;
 };
 
-struct ModuleLoadResult {
-    std::unique_ptr<LoadedModule> module;  // null on failure
-    std::string error;                     // what went wrong, naming the file
-};
-
-// Loads and initialises the module at path. On failure nothing stays loaded.
-ModuleLoadResult loadModule(const std::string& path);
+// Loads and initialises the module at path. On failure, what went wrong, naming the file, and
+// nothing stays loaded.
+Result<LoadedModule> loadModule(const std::string& path);
 
 }  // namespace standin

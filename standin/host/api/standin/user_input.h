@@ -33,6 +33,7 @@
 
 #include "arx/db.h"
 #include "arx/ge.h"
+#include "standin/result.h"
 
 namespace standin {
 
@@ -56,11 +57,8 @@ struct InputEvent {
 };
 
 // One line of the syntax above. An error message naming what is wrong when it does not parse.
-struct ParsedEvent {
-    std::optional<InputEvent> event;  // empty for a blank or comment line, or on error
-    std::string error;
-};
-ParsedEvent parseInputLine(const std::string& line);
+// No event for a blank or comment line.
+Result<std::optional<InputEvent>> parseInputLine(const std::string& line);
 
 // Every answer of the syntax above, one per line with what it does, for a `help` at a prompt.
 extern const char kAnswerHelp[];
@@ -90,8 +88,9 @@ class ScriptInput : public UserInput {
     ScriptInput() = default;
     explicit ScriptInput(std::vector<InputEvent> events);
     void push(InputEvent event) { events_.push_back(std::move(event)); }
-    // Parses and queues each line; false with a message "line N: ..." at the first bad line.
-    bool pushLines(std::istream& lines, std::string& error);
+    // Parses and queues each line; fails with "line N: ..." at the first bad line, and then
+    // queues none of them.
+    Result<void> pushLines(std::istream& lines);
     bool empty() const { return events_.empty(); }
     InputEvent nextEvent(const std::string& prompt) override;
 

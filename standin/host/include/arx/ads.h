@@ -81,8 +81,9 @@ void acutDelBuffer(ACHAR*& buffer);
 // when there are none; _wtof reads a decimal number with "." as the point, locale-free.
 int _wtoi(const ACHAR* text);
 double _wtof(const ACHAR* text);
-// printf-style formatting into buffer (count code units, terminator included). Supports the
-// flags, width and precision of %d %i %u %x %X %c %s %f %e %g %%; %s takes const ACHAR*.
+// printf-style formatting into buffer (count code units, terminator included), with C's flags,
+// widths, precisions, length modifiers and conversions but %n; %s and %ls take const ACHAR*,
+// %S and %hs const char*.
 // Gives the number of code units written, or -1 when they do not fit (buffer then holds "").
 int swprintf_s(ACHAR* buffer, std::size_t count, const ACHAR* format, ...);
 // The number of code units that format would produce, terminator excluded.

@@ -43,6 +43,7 @@
 #include "dxf/document.h"
 #include "dxf/text_codec.h"
 #include "standin/database.h"
+#include "standin/result.h"
 
 namespace dxf {
 
@@ -92,24 +93,20 @@ class Drawing {
 };
 
 // A drawing, or the message saying why there is none.
-struct ReadResult {
-    std::unique_ptr<Drawing> drawing;
-    std::string error;
-};
+using ReadResult = standin::Result<std::unique_ptr<Drawing>>;
 
 // Reads a file; messages name it as `path` is written.
 ReadResult readDrawing(const std::filesystem::path& path);
 // Reads bytes; messages name them `name`.
 ReadResult parseDrawing(std::string bytes, std::string name);
 
-// The drawing as DXF bytes in `bytes`. Returns the empty string, or the message saying what
-// cannot be written (and `bytes` is then unspecified).
-std::string writeDrawing(const Drawing& drawing, std::string& bytes);
+// The drawing as DXF bytes, or the message saying what cannot be written.
+standin::Result<std::string> writeDrawing(const Drawing& drawing);
 
 // Writes the drawing to `path` whole or not at all (file_replace.h says how: only a regular
-// file or a new one, through symbolic links, never leaving a temporary behind). Returns the
-// empty string, or the message "PATH: why", and then nothing was saved. Whether `path` may be
-// the file the drawing was read from is the caller's decision.
-std::string saveDrawing(const Drawing& drawing, const std::filesystem::path& path);
+// file or a new one, through symbolic links, never leaving a temporary behind). On failure the
+// message is "PATH: why", and nothing was saved. Whether `path` may be the file the drawing was
+// read from is the caller's decision.
+standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path);
 
 }  // namespace dxf

@@ -14,7 +14,7 @@
 //   - SIGINT and SIGTERM wait while a save is under way, so that neither leaves a temporary
 //     behind: the save completes or fails and cleans up, then the signal acts;
 //   - the file and its folder are synced before success is reported.
-// Returns the empty string, or why nothing was written (without the path).
+// On failure the message says why nothing was written (without the path).
 #pragma once
 
 #include <filesystem>
@@ -22,9 +22,11 @@
 #include <string>
 #include <string_view>
 
+#include "standin/result.h"
+
 namespace dxf {
 
-std::string replaceFile(const std::filesystem::path& path,
+standin::Result<void> replaceFile(const std::filesystem::path& path,
                         std::span<const std::string_view> pieces);
 
 // Why a file of this mode (as stat gives it) is no regular file: "it is a folder", ...
