@@ -1,5 +1,5 @@
 # Cross-builds the Windows x64 target with Debian's MinGW-w64 GCC (posix threads, which
-# GoogleTest's std::mutex needs). Test programs run under Wine.
+# GoogleTest's std::mutex needs). Test programs run under Wine (cmake/wine.cmake).
 #   cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -14,5 +14,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)

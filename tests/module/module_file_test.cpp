@@ -90,7 +90,7 @@ TEST_F(ModuleFileRunTest, LoadRegistersTvrAndUnloadRemovesItAndDetaches) {
     auto module = load();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 0, libraries 1");
-    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), ACRX_T("tvr"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"tvrApp");
     EXPECT_EQ(command->localName, u"tvr");
@@ -98,15 +98,15 @@ TEST_F(ModuleFileRunTest, LoadRegistersTvrAndUnloadRemovesItAndDetaches) {
     EXPECT_EQ(module->send(-1), 0);
 
     module.reset();
-    EXPECT_EQ(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
-    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
+    EXPECT_EQ(standin::lookupCommand(commandStack(), ACRX_T("tvr")), nullptr);
+    EXPECT_FALSE(standin::hasGroup(commandStack(), ACRX_T("tvrApp")));
     // Detach ran, so the loader really unmapped the file.
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 1, libraries 1");
 
     // A second load starts from a fresh copy of the module's state.
     module = load();
     ASSERT_NE(module, nullptr);
-    EXPECT_NE(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
+    EXPECT_NE(standin::lookupCommand(commandStack(), ACRX_T("tvr")), nullptr);
     module.reset();
     EXPECT_EQ(describe(delta(before)), "ui 2, init 2, term 2, libraries 2");
 }
@@ -116,7 +116,7 @@ TEST_F(ModuleFileRunTest, LoadsWhenMfcStartUpFails) {
     standin::processFaults().failExtensionModuleInit = true;
     auto module = load();
     ASSERT_NE(module, nullptr);
-    EXPECT_NE(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
+    EXPECT_NE(standin::lookupCommand(commandStack(), ACRX_T("tvr")), nullptr);
     module.reset();
     EXPECT_EQ(describe(delta(before)), "ui 1, init 1, term 0, libraries 0");
 }
@@ -128,7 +128,7 @@ TEST_F(ModuleFileRunTest, TvrRunsFromFirstPickToAppendedLabel) {
     const AcDbObjectId second = addText(u"K1+050", {0, 10, 0});
     script({pick(first), pick(second), standin::moveTo(20, 5), standin::clickAt(40, 5)});
 
-    ASSERT_TRUE(standin::invokeCommand(commandStack(), u"tvr"));
+    ASSERT_TRUE(standin::invokeCommand(commandStack(), ACRX_T("tvr")));
     EXPECT_EQ(transcript(), "\n选择第一个桩号:选择第二个桩号:");
     EXPECT_EQ(database.openCount(), 0);
     ASSERT_EQ(entityCount(), 3u);
@@ -143,7 +143,7 @@ TEST_F(ModuleFileRunTest, TvrRunsFromFirstPickToAppendedLabel) {
     session.clearTranscript();
     const AcDbObjectId blank = addText(u"K");
     script({pick(blank)});
-    ASSERT_TRUE(standin::invokeCommand(commandStack(), u"tvr"));
+    ASSERT_TRUE(standin::invokeCommand(commandStack(), ACRX_T("tvr")));
     EXPECT_EQ(transcript(), "\n选择第一个桩号:\r\n选择的第一个文字无法提取有效数字:");
     EXPECT_EQ(entityCount(), 4u);
     EXPECT_TRUE(input.empty());

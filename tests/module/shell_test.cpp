@@ -28,18 +28,18 @@ class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
         standin::resetSysRegistry();
-        commandStack().removeGroup(u"tvrApp");
+        commandStack().removeGroup(ACRX_T("tvrApp"));
         standin::clearRequests(linker());
     }
     void TearDown() override {
         standin::resetSysRegistry();
-        commandStack().removeGroup(u"tvrApp");
-        commandStack().removeGroup(u"otherApp");
+        commandStack().removeGroup(ACRX_T("tvrApp"));
+        commandStack().removeGroup(ACRX_T("otherApp"));
         standin::clearRequests(linker());
     }
 
     static bool tvrRegistered() {
-        const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
+        const standin::Command* command = standin::lookupCommand(commandStack(), ACRX_T("tvr"));
         return command != nullptr && command->group == u"tvrApp";
     }
 };
@@ -51,7 +51,7 @@ TEST_F(ShellTest, MessagesOtherThanLoadAndUnloadChangeNothing) {
     for (int message :
          {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 1000, INT_MAX, -1, -2, INT_MIN}) {
         EXPECT_EQ(send(message, &packet), 0) << "message " << message;
-        EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp")) << "message " << message;
+        EXPECT_FALSE(standin::hasGroup(commandStack(), ACRX_T("tvrApp"))) << "message " << message;
         EXPECT_TRUE(standin::requests(linker()).empty()) << "message " << message;
     }
 }
@@ -66,7 +66,7 @@ TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
     EXPECT_EQ(requests[0].appId, &packet);
     EXPECT_EQ(requests[1].appId, &packet);
 
-    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), ACRX_T("tvr"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"tvrApp");
     EXPECT_EQ(command->globalName, u"tvr");
@@ -76,8 +76,8 @@ TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
 
     standin::clearRequests(linker());
     EXPECT_EQ(send(AcRx::kUnloadAppMsg, &packet), 0);
-    EXPECT_EQ(standin::lookupCommand(commandStack(), u"tvr"), nullptr);
-    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
+    EXPECT_EQ(standin::lookupCommand(commandStack(), ACRX_T("tvr")), nullptr);
+    EXPECT_FALSE(standin::hasGroup(commandStack(), ACRX_T("tvrApp")));
     EXPECT_TRUE(standin::requests(linker()).empty());
 
     EXPECT_EQ(send(AcRx::kInitAppMsg), 0);
@@ -88,18 +88,19 @@ TEST_F(ShellTest, LoadRegistersTvrUnderBothNamesAndUnloadRemovesIt) {
 
 TEST_F(ShellTest, UnloadWithoutLoadIsHarmless) {
     EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0);
-    EXPECT_FALSE(standin::hasGroup(commandStack(), u"tvrApp"));
+    EXPECT_FALSE(standin::hasGroup(commandStack(), ACRX_T("tvrApp")));
 }
 
 TEST_F(ShellTest, NameTakenByAnotherGroupDoesNotFailLoad) {
     const AcRxFunctionPtr other = [] {};
-    ASSERT_EQ(commandStack().addCommand(u"otherApp", u"tvr", u"tvr", 0, other), Acad::eOk);
+    ASSERT_EQ(commandStack().addCommand(ACRX_T("otherApp"), ACRX_T("tvr"), ACRX_T("tvr"), 0, other),
+              Acad::eOk);
     EXPECT_EQ(send(AcRx::kInitAppMsg), 0);
-    const standin::Command* command = standin::lookupCommand(commandStack(), u"tvr");
+    const standin::Command* command = standin::lookupCommand(commandStack(), ACRX_T("tvr"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"otherApp");
     EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0);
-    EXPECT_TRUE(standin::hasGroup(commandStack(), u"otherApp"));
+    EXPECT_TRUE(standin::hasGroup(commandStack(), ACRX_T("otherApp")));
 }
 
 TEST_F(ShellTest, MissingOrForeignRegistryEntriesAreSkipped) {
@@ -124,15 +125,15 @@ TEST_F(ShellTest, MissingOrForeignRegistryEntriesAreSkipped) {
         if (row.dynamicLinker != nullptr) registry.atPut(ACRX_DYNAMIC_LINKER, row.dynamicLinker);
 
         EXPECT_EQ(send(AcRx::kInitAppMsg), 0) << row.name;
-        EXPECT_EQ(standin::hasGroup(stack, u"tvrApp"), row.stack == &stack) << row.name;
+        EXPECT_EQ(standin::hasGroup(stack, ACRX_T("tvrApp")), row.stack == &stack) << row.name;
         EXPECT_EQ(standin::requests(dynamicLinker).size(),
                   row.dynamicLinker == &dynamicLinker ? 2u : 0u)
             << row.name;
         EXPECT_EQ(send(AcRx::kUnloadAppMsg), 0) << row.name;
-        EXPECT_FALSE(standin::hasGroup(stack, u"tvrApp")) << row.name;
+        EXPECT_FALSE(standin::hasGroup(stack, ACRX_T("tvrApp"))) << row.name;
 
         standin::resetSysRegistry();
-        stack.removeGroup(u"tvrApp");
+        stack.removeGroup(ACRX_T("tvrApp"));
         standin::clearRequests(dynamicLinker);
     }
 }
@@ -153,7 +154,7 @@ class DllNotificationTest : public ::testing::Test {
   protected:
     void TearDown() override { standin::processFaults().failExtensionModuleInit = false; }
     int handle_ = 0;
-    HINSTANCE self = &handle_;
+    HINSTANCE self = reinterpret_cast<HINSTANCE>(&handle_);
 };
 
 TEST_F(DllNotificationTest, AttachInitialisesOnceAndDetachTerminatesOnce) {

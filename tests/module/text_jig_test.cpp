@@ -15,7 +15,7 @@ using standin::InputEvent;
 
 std::unique_ptr<AcDbText> textAt(AcGePoint3d position) {
     auto text = std::make_unique<AcDbText>();
-    text->setTextString(u"150.50");
+    text->setTextString(ACRX_T("150.50"));
     text->setPosition(position);
     return text;
 }
@@ -30,7 +30,7 @@ std::unique_ptr<AcDbText> justifiedText(AcDb::TextHorzMode mode, AcGePoint3d pos
 
 std::unique_ptr<AcDbMText> mtextAt(AcGePoint3d location) {
     auto mtext = std::make_unique<AcDbMText>();
-    mtext->setContents(u"150.50");
+    mtext->setContents(ACRX_T("150.50"));
     mtext->setLocation(location);
     return mtext;
 }

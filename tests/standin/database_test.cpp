@@ -7,6 +7,7 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/text.h"
 
@@ -137,14 +138,14 @@ TEST(Database, CloneIsAnIndependentCopyOutsideTheDrawing) {
         EXPECT_EQ(standin::cloneSource(*copy), id.handle());
         if (AcDbText* text = AcDbText::cast(copy)) {
             EXPECT_EQ(text->height(), 3.5);
-            text->setTextString(u"150.50");
+            text->setTextString(ACRX_T("150.50"));
             text->setPosition({9, 9, 0});
             EXPECT_EQ(standin::text(*AcDbText::cast(source.object())), u"K1+200.50");
             EXPECT_EQ(AcDbText::cast(source.object())->position().x, 1);
         } else {
             AcDbMText* mtext = AcDbMText::cast(copy);
             ASSERT_NE(mtext, nullptr);
-            mtext->setContents(u"150");
+            mtext->setContents(ACRX_T("150"));
             EXPECT_EQ(standin::contents(*AcDbMText::cast(source.object())), u"{\\fSimSun;K1+050}");
         }
         // A clone of a clone still names the drawing entity it came from.
@@ -175,11 +176,11 @@ TEST(Database, CloneFailsOnRequest) {
 
 TEST(Database, TextBuffersAreCopiesFreedByTheCaller) {
     AcDbText text;
-    text.setTextString(u"K1+200");
+    text.setTextString(ACRX_T("K1+200"));
     int before = standin::liveTextBuffers();
     ACHAR* buffer = text.textString();
-    EXPECT_EQ(std::u16string(buffer), u"K1+200");
-    buffer[0] = u'X';
+    EXPECT_EQ(standin::fromHost(buffer), u"K1+200");
+    buffer[0] = ACRX_T('X');
     EXPECT_EQ(standin::text(text), u"K1+200");
     EXPECT_EQ(standin::liveTextBuffers(), before + 1);
     acutDelBuffer(buffer);

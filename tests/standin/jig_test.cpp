@@ -97,7 +97,7 @@ TEST(Jig, AppendHandsTheEntityToTheDrawing) {
     HostFixture host;
     AcDbObjectId source = host.addText(u"K1+200.50", {0, 0, 0});
     auto* label = new AcDbText;
-    label->setTextString(u"150.50");
+    label->setTextString(ACRX_T("150.50"));
     LoggingJig jig(label);
     AcDbObjectId id = jig.append();
     ASSERT_FALSE(id.isNull());
@@ -124,12 +124,12 @@ TEST(Jig, AppendReportsThePlacedLabelWhenAsked) {
     HostFixture host;
     host.session.reportPlacements(true);
     auto* text = new AcDbText;
-    text->setTextString(u"150.50");
+    text->setTextString(ACRX_T("150.50"));
     text->setPosition({331.43, -22, 0});
-    acutPrintf(u"\r\nmessage:");
+    acutPrintf(ACRX_T("\r\nmessage:"));
     AcDbObjectId first = LoggingJig(text).append();
     auto* mtext = new AcDbMText;
-    mtext->setContents(u"{\\H2;7}");
+    mtext->setContents(ACRX_T("{\\H2;7}"));
     mtext->setLocation({0.1, 1e21, 2});
     AcDbObjectId second = LoggingJig(mtext).append();
     std::string firstHandle = standin::handleText(first.handle().value());

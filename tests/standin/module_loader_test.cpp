@@ -2,12 +2,19 @@
 // refusals of files that are no module for this host.
 #include "standin/module_loader.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 
 #include "host_fixture.h"
+#include "standin/host_text.h"
+#include "standin/utf.h"
 
 namespace {
 
@@ -16,10 +23,15 @@ std::string binPath(const std::string& name) {
     return std::string(dir != nullptr ? dir : ".") + "/" + name;
 }
 
+// Asks the platform's loader without loading the file again.
 bool stillLoaded(const std::string& path) {
+#if defined(_WIN32)
+    return GetModuleHandleW(standin::toHost(standin::fromUtf8(path)).c_str()) != nullptr;
+#else
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle != nullptr) dlclose(handle);
     return handle != nullptr;
+#endif
 }
 
 TEST(ModuleLoader, AttachesInitialisesUnloadsAndDetachesInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arx/arx.h"
+#include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/session.h"
 
@@ -31,31 +32,31 @@ TEST(Classes, ClassTestsAcceptSubclasses) {
     EXPECT_EQ(AcDbText::cast(nullptr), nullptr);
     EXPECT_FALSE(mtext.isKindOf(AcDbText::desc()));
     EXPECT_FALSE(AcDbEntity::desc()->isDerivedFrom(AcDbText::desc()));
-    EXPECT_EQ(std::u16string(AcDbMText::desc()->name()), u"AcDbMText");
+    EXPECT_EQ(standin::fromHost(AcDbMText::desc()->name()), u"AcDbMText");
 }
 
 TEST(Registry, HoldsTheHostServicesUnderTheirKeys) {
     AcRxDictionary* registry = acrxSysRegistry();
     ASSERT_NE(registry, nullptr);
-    EXPECT_NE(AcEdCommandStack::cast(registry->at(u"ACAD_REGISTERED_COMMANDS")), nullptr);
-    EXPECT_NE(AcRxDynamicLinker::cast(registry->at(u"DynamicLinker")), nullptr);
-    auto* classes = AcRxDictionary::cast(registry->at(u"ClassDictionary"));
+    EXPECT_NE(AcEdCommandStack::cast(registry->at(ACRX_T("ACAD_REGISTERED_COMMANDS"))), nullptr);
+    EXPECT_NE(AcRxDynamicLinker::cast(registry->at(ACRX_T("DynamicLinker"))), nullptr);
+    auto* classes = AcRxDictionary::cast(registry->at(ACRX_T("ClassDictionary")));
     ASSERT_NE(classes, nullptr);
     // Found by name before anything else in the process asked for the class.
-    EXPECT_EQ(classes->at(u"AcEdCommandStack"), AcEdCommandStack::desc());
-    EXPECT_EQ(classes->at(u"AcDbText"), AcDbText::desc());
-    EXPECT_EQ(registry->at(u"NoSuchService"), nullptr);
+    EXPECT_EQ(classes->at(ACRX_T("AcEdCommandStack")), AcEdCommandStack::desc());
+    EXPECT_EQ(classes->at(ACRX_T("AcDbText")), AcDbText::desc());
+    EXPECT_EQ(registry->at(ACRX_T("NoSuchService")), nullptr);
 }
 
 TEST(Registry, ResetRestoresRemovedServices) {
     AcRxDictionary* registry = acrxSysRegistry();
-    AcRxObject* stack = registry->remove(u"ACAD_REGISTERED_COMMANDS");
+    AcRxObject* stack = registry->remove(ACRX_T("ACAD_REGISTERED_COMMANDS"));
     AcRxDynamicLinker impostor;
-    registry->atPut(u"DynamicLinker", &impostor);
-    EXPECT_EQ(registry->at(u"ACAD_REGISTERED_COMMANDS"), nullptr);
+    registry->atPut(ACRX_T("DynamicLinker"), &impostor);
+    EXPECT_EQ(registry->at(ACRX_T("ACAD_REGISTERED_COMMANDS")), nullptr);
     standin::resetSysRegistry();
-    EXPECT_EQ(registry->at(u"ACAD_REGISTERED_COMMANDS"), stack);
-    EXPECT_NE(registry->at(u"DynamicLinker"), &impostor);
+    EXPECT_EQ(registry->at(ACRX_T("ACAD_REGISTERED_COMMANDS")), stack);
+    EXPECT_NE(registry->at(ACRX_T("DynamicLinker")), &impostor);
 }
 
 int gRuns = 0;
@@ -63,46 +64,54 @@ void countRun() { ++gRuns; }
 void otherHandler() {}
 
 AcEdCommandStack& commandStack() {
-    return *AcEdCommandStack::cast(acrxSysRegistry()->at(u"ACAD_REGISTERED_COMMANDS"));
+    return *AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_T("ACAD_REGISTERED_COMMANDS")));
 }
 
 TEST(CommandStack, FindsAndRunsACommandByEitherName) {
     AcEdCommandStack& stack = commandStack();
-    ASSERT_EQ(stack.addCommand(u"testApp", u"measure", u"celo", ACRX_CMD_MODAL, countRun),
+    ASSERT_EQ(stack.addCommand(ACRX_T("testApp"), ACRX_T("measure"), ACRX_T("celo"), ACRX_CMD_MODAL,
+                               countRun),
               Acad::eOk);
-    const standin::Command* command = standin::lookupCommand(stack, u"MEASURE");
+    const standin::Command* command = standin::lookupCommand(stack, ACRX_T("MEASURE"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->group, u"testApp");
     EXPECT_EQ(command->localName, u"celo");
-    EXPECT_EQ(standin::lookupCommand(stack, u"celo"), command);
+    EXPECT_EQ(standin::lookupCommand(stack, ACRX_T("celo")), command);
     gRuns = 0;
-    EXPECT_TRUE(standin::invokeCommand(stack, u"celo"));
+    EXPECT_TRUE(standin::invokeCommand(stack, ACRX_T("celo")));
     EXPECT_EQ(gRuns, 1);
-    EXPECT_FALSE(standin::invokeCommand(stack, u"nothing"));
+    EXPECT_FALSE(standin::invokeCommand(stack, ACRX_T("nothing")));
 
-    EXPECT_EQ(stack.removeGroup(u"testApp"), Acad::eOk);
-    EXPECT_EQ(standin::lookupCommand(stack, u"measure"), nullptr);
-    EXPECT_FALSE(standin::hasGroup(stack, u"testApp"));
-    EXPECT_EQ(stack.removeGroup(u"testApp"), Acad::eKeyNotFound);
+    EXPECT_EQ(stack.removeGroup(ACRX_T("testApp")), Acad::eOk);
+    EXPECT_EQ(standin::lookupCommand(stack, ACRX_T("measure")), nullptr);
+    EXPECT_FALSE(standin::hasGroup(stack, ACRX_T("testApp")));
+    EXPECT_EQ(stack.removeGroup(ACRX_T("testApp")), Acad::eKeyNotFound);
 }
 
 TEST(CommandStack, RefusesAGlobalNameHeldByAnotherGroup) {
     AcEdCommandStack& stack = commandStack();
-    ASSERT_EQ(stack.addCommand(u"first", u"tvr", u"tvr", ACRX_CMD_MODAL, countRun), Acad::eOk);
-    EXPECT_EQ(stack.addCommand(u"second", u"TVR", u"tvr2", ACRX_CMD_MODAL, otherHandler),
+    ASSERT_EQ(
+        stack.addCommand(ACRX_T("first"), ACRX_T("tvr"), ACRX_T("tvr"), ACRX_CMD_MODAL, countRun),
+        Acad::eOk);
+    EXPECT_EQ(stack.addCommand(ACRX_T("second"), ACRX_T("TVR"), ACRX_T("tvr2"), ACRX_CMD_MODAL,
+                               otherHandler),
               Acad::eDuplicateKey);
-    EXPECT_EQ(standin::lookupCommand(stack, u"tvr")->group, u"first");
-    EXPECT_FALSE(standin::hasGroup(stack, u"second"));
-    EXPECT_EQ(stack.addCommand(u"first", u"tvr", u"tvr", ACRX_CMD_MODAL, otherHandler), Acad::eOk)
+    EXPECT_EQ(standin::lookupCommand(stack, ACRX_T("tvr"))->group, u"first");
+    EXPECT_FALSE(standin::hasGroup(stack, ACRX_T("second")));
+    EXPECT_EQ(stack.addCommand(ACRX_T("first"), ACRX_T("tvr"), ACRX_T("tvr"), ACRX_CMD_MODAL,
+                               otherHandler),
+              Acad::eOk)
         << "a group may register its own name again";
-    EXPECT_EQ(standin::lookupCommand(stack, u"tvr")->handler, otherHandler);
-    stack.removeGroup(u"first");
-    EXPECT_EQ(stack.addCommand(u"second", u"tvr", u"tvr", ACRX_CMD_MODAL, otherHandler), Acad::eOk);
-    stack.removeGroup(u"second");
+    EXPECT_EQ(standin::lookupCommand(stack, ACRX_T("tvr"))->handler, otherHandler);
+    stack.removeGroup(ACRX_T("first"));
+    EXPECT_EQ(stack.addCommand(ACRX_T("second"), ACRX_T("tvr"), ACRX_T("tvr"), ACRX_CMD_MODAL,
+                               otherHandler),
+              Acad::eOk);
+    stack.removeGroup(ACRX_T("second"));
 }
 
 TEST(DynamicLinker, RecordsRequestsWithTheirPacket) {
-    auto* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(u"DynamicLinker"));
+    auto* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_T("DynamicLinker")));
     ASSERT_NE(linker, nullptr);
     standin::clearRequests(*linker);
     int packet = 0;
@@ -118,15 +127,16 @@ TEST(DynamicLinker, RecordsRequestsWithTheirPacket) {
 TEST(Startup, CountsCallsAndFailsExtensionModuleOnRequest) {
     standin::StartupCalls before = standin::startupCalls();
     AFX_EXTENSION_MODULE record;
-    int handle = 0;
-    EXPECT_NE(AfxInitExtensionModule(record, &handle), FALSE);
-    EXPECT_EQ(record.hModule, &handle);
+    int module = 0;
+    const auto handle = reinterpret_cast<HINSTANCE>(&module);
+    EXPECT_NE(AfxInitExtensionModule(record, handle), FALSE);
+    EXPECT_EQ(record.hModule, handle);
     delete new CDynLinkLibrary(record, FALSE);
     InitAcUiDLL();
     AfxTermExtensionModule(record, FALSE);
     standin::processFaults().failExtensionModuleInit = true;
     AFX_EXTENSION_MODULE refused;
-    EXPECT_EQ(AfxInitExtensionModule(refused, &handle), FALSE);
+    EXPECT_EQ(AfxInitExtensionModule(refused, handle), FALSE);
     standin::processFaults().failExtensionModuleInit = false;
 
     const standin::StartupCalls& after = standin::startupCalls();

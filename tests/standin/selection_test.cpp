@@ -8,20 +8,21 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/host_resources.h"
+#include "standin/host_text.h"
 #include "standin/text.h"
 #include "standin/utf.h"
 
 namespace {
 
-const ACHAR* const kPrompts[2] = {u"\n选择第一个桩号:", u"\n移除第一个桩号:"};
+const ACHAR* const kPrompts[2] = {ACRX_T("\n选择第一个桩号:"), ACRX_T("\n移除第一个桩号:")};
 
 // One pick with the TEXT,MTEXT filter, as "RTNORM 1,2" (member handles in set order),
 // "RTCAN" or "RTERROR". Frees the set and the filter.
 std::string pick(HostFixture& host, standin::InputEvent event, bool filtered = true) {
     host.input.push(std::move(event));
-    resbuf* filter = filtered ? acutBuildList(RTDXF0, u"TEXT,MTEXT", 0) : nullptr;
+    resbuf* filter = filtered ? acutBuildList(RTDXF0, ACRX_T("TEXT,MTEXT"), 0) : nullptr;
     ads_name set;
-    int status = acedSSGet(u":S:$", kPrompts, nullptr, filter, set);
+    int status = acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, filter, set);
     acutRelRb(filter);
     if (status == RTCAN) return "RTCAN";
     if (status == RTERROR) return "RTERROR";
@@ -60,7 +61,7 @@ struct Drawing : HostFixture {
 TEST(Selection, ShowsThePickPromptExactly) {
     Drawing host;
     pick(host, standin::pickHandle(AcDbHandle(1)));
-    EXPECT_EQ(host.session.transcript(), standin::toUtf8(kPrompts[0]));
+    EXPECT_EQ(host.session.transcript(), standin::toUtf8(standin::fromHost(kPrompts[0])));
 }
 
 TEST(Selection, OutcomesOfEachKindOfAnswer) {
@@ -129,9 +130,9 @@ TEST(Selection, APickThatSelectsNothingIsExplainedToTheInput) {
         MissingUser user(standin::MissedPick::Cancel);
         standin::Session session(host.database, user);
         user.push(row.event);
-        resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+        resbuf* filter = acutBuildList(RTDXF0, ACRX_T("TEXT,MTEXT"), 0);
         ads_name set;
-        EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTCAN) << row.reason;
+        EXPECT_EQ(acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, filter, set), RTCAN) << row.reason;
         acutRelRb(filter);
         EXPECT_EQ(user.reasons, std::vector<std::string>{row.reason});
     }
@@ -145,9 +146,9 @@ TEST(Selection, AMissedPickAskedAgainShowsThePromptAgain) {
     user.push(standin::pickAt(100, 100));
     user.push(standin::pickHandle(AcDbHandle(3)));
     user.push(standin::pickHandle(AcDbHandle(2)));
-    resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+    resbuf* filter = acutBuildList(RTDXF0, ACRX_T("TEXT,MTEXT"), 0);
     ads_name set;
-    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTNORM);
+    EXPECT_EQ(acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, filter, set), RTNORM);
     acutRelRb(filter);
     Adesk::Int32 length = 0;
     EXPECT_EQ(acedSSLength(set, &length), RTNORM);
@@ -160,7 +161,7 @@ TEST(Selection, AMissedPickAskedAgainShowsThePromptAgain) {
 TEST(Selection, EndOfScriptCancels) {
     Drawing host;
     ads_name set;
-    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, nullptr, set), RTCAN);
+    EXPECT_EQ(acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, nullptr, set), RTCAN);
 }
 
 TEST(Selection, PointPicksFollowRotationAndJustification) {
@@ -175,14 +176,14 @@ TEST(Selection, PointPicksFollowRotationAndJustification) {
     }
     // Right-justified at (100, 0): the label lies to the left of its alignment point.
     auto right = std::make_unique<AcDbText>();
-    right->setTextString(u"K2+000");
+    right->setTextString(ACRX_T("K2+000"));
     right->setHorizontalMode(AcDb::kTextRight);
     right->setAlignmentPoint({100, 0, 0});
     right->setPosition({0, 50, 0});
     host.database.addEntity(std::move(right));
     // Attached at its bottom right corner (200, 0): it lies above and to the left.
     auto mtext = std::make_unique<AcDbMText>();
-    mtext->setContents(u"{\\fSimSun|b0;K3+000}");
+    mtext->setContents(ACRX_T("{\\fSimSun|b0;K3+000}"));
     mtext->setLocation({200, 0, 0});
     mtext->setAttachment(AcDbMText::kBottomRight);
     host.database.addEntity(std::move(mtext));
@@ -205,13 +206,13 @@ TEST(Selection, SetsAndFiltersAreAccountedFor) {
     int sets = standin::liveSelectionSets();
     int buffers = standin::liveResultBuffers();
     host.input.push(standin::pickHandle(AcDbHandle(1)));
-    resbuf* filter = acutBuildList(RTDXF0, u"TEXT,MTEXT", 0);
+    resbuf* filter = acutBuildList(RTDXF0, ACRX_T("TEXT,MTEXT"), 0);
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->restype, RTDXF0);
-    EXPECT_EQ(std::u16string(filter->resval.rstring), u"TEXT,MTEXT");
+    EXPECT_EQ(standin::fromHost(filter->resval.rstring), u"TEXT,MTEXT");
     EXPECT_EQ(filter->rbnext, nullptr);
     ads_name set;
-    ASSERT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, filter, set), RTNORM);
+    ASSERT_EQ(acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, filter, set), RTNORM);
     EXPECT_EQ(standin::liveSelectionSets(), sets + 1);
     EXPECT_EQ(standin::liveResultBuffers(), buffers + 1);
     acutRelRb(filter);
@@ -231,7 +232,7 @@ TEST(Selection, SetsAndFiltersAreAccountedFor) {
 
 TEST(Selection, FailsWithoutASession) {
     ads_name set;
-    EXPECT_EQ(acedSSGet(u":S:$", kPrompts, nullptr, nullptr, set), RTERROR);
+    EXPECT_EQ(acedSSGet(ACRX_T(":S:$"), kPrompts, nullptr, nullptr, set), RTERROR);
 }
 
 }  // namespace

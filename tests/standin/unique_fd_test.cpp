@@ -1,8 +1,18 @@
 // The file descriptor owner closes exactly once, whichever owner ends up holding it.
-#include "standin/unique_fd.h"
-
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+namespace {
+
+TEST(UniqueFd, ClosesOnceWhereverItWasMoved) {
+    GTEST_SKIP() << "UniqueFd owns a POSIX file descriptor; the Windows build has none to own";
+}
+
+}  // namespace
+#else
+#include <fcntl.h>
+
+#include "standin/unique_fd.h"
 
 namespace {
 
@@ -35,3 +45,4 @@ TEST(UniqueFd, ClosesOnceWhereverItWasMoved) {
 }
 
 }  // namespace
+#endif

@@ -14,6 +14,7 @@
 #include "arx/arx.h"
 #include "host_fixture.h"
 #include "standin/database.h"
+#include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/session.h"
 #include "standin/user_input.h"
@@ -27,7 +28,7 @@ class DrawingTest : public ::testing::Test, protected HostFixture {
   protected:
     AcDbObjectId addText(const std::u16string& text, AcGePoint3d position = {10, 20, 0}) {
         auto label = std::make_unique<AcDbText>();
-        label->setTextString(text.c_str());
+        label->setTextString(standin::toHost(text).c_str());
         label->setPosition(position);
         standin::setLayer(*label, u"CHAINAGE");
         label->setColorIndex(3);
@@ -39,7 +40,7 @@ class DrawingTest : public ::testing::Test, protected HostFixture {
 
     AcDbObjectId addMText(const std::u16string& contents, AcGePoint3d location = {30, 40, 0}) {
         auto label = std::make_unique<AcDbMText>();
-        label->setContents(contents.c_str());
+        label->setContents(standin::toHost(contents).c_str());
         label->setLocation(location);
         standin::setLayer(*label, u"CHAINAGE");
         label->setTextHeight(4);

@@ -2,7 +2,7 @@
 #include "arx/arx.h"
 
 extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void*) {
-    acutPrintf(u"message %d;", static_cast<int>(msg));
+    acutPrintf(ACRX_T("message %d;"), static_cast<int>(msg));
     return AcRx::kRetOK;
 }
 
