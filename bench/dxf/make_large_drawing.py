@@ -5,6 +5,10 @@ number of entities in model space (default 500000, about 100 MB): chainage label
 entities around them.
 
 usage: make_large_drawing.py OUTPUT.dxf [ENTITIES]
+       make_large_drawing.py --tiny-groups OUTPUT.dxf GROUPS
+
+With --tiny-groups, the drawing is an ENTITIES section of GROUPS groups as small as they come:
+POINT entities of one layer group each, the worst case for memory spent per record.
 
 ezdxf writes the drawing's frame (header, tables, objects); the entities are written here
 directly, since making half a million entities through ezdxf would take minutes.
@@ -52,7 +56,17 @@ def entities(count, first_handle, owner):
     return handle
 
 
+def tiny_groups(path, groups):
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write("0\nSECTION\n2\nENTITIES\n")
+        out.write("0\nPOINT\n8\n0\n" * ((groups - 4) // 2))
+        out.write("0\nENDSEC\n0\nEOF\n")
+    return 0
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--tiny-groups":
+        return tiny_groups(argv[2], int(argv[3]))
     if len(argv) not in (2, 3):
         print(__doc__)
         return 2

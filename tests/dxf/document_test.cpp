@@ -18,9 +18,9 @@ namespace {
 // The records of a document, one per line: "<line> <type>: code=value|code=value...".
 std::string dump(const Document& document) {
     std::string out;
-    for (std::size_t i = 0; i < document.records().size(); ++i) {
-        out += std::to_string(document.records()[i].line()) + " ";
-        GroupCursor cursor = document.groups(i);
+    for (const Record& record : document.records()) {
+        out += std::to_string(record.line) + " ";
+        GroupCursor cursor = document.groups(record);
         bool first = true;
         for (Group group; cursor.next(group); first = false) {
             if (!first) out += "|";
@@ -53,9 +53,10 @@ TEST(DocumentTest, KeepsEveryByteAndIndexesRecords) {
     EXPECT_EQ(bytes, document.bytes());
     ASSERT_EQ(1u, document.sections().size());
     EXPECT_EQ("ENTITIES", document.sections()[0].name);
-    EXPECT_EQ(0u, document.section("ENTITIES")->sectionRecord);
-    EXPECT_EQ(2u, document.section("ENTITIES")->endsecRecord);
-    EXPECT_EQ("TEXT", document.recordType(1));
+    EXPECT_EQ(0u, document.section("ENTITIES")->begin);
+    EXPECT_EQ(bytes.find("  0\r\nENDSEC"), document.section("ENTITIES")->endsecBegin);
+    EXPECT_EQ(bytes.find("  0\r\nEOF"), document.eofBegin());
+    EXPECT_EQ("TEXT", document.recordType(document.records()[1]));
 }
 
 TEST(DocumentTest, AcceptsUnusualButValidForms) {
@@ -70,6 +71,11 @@ TEST(DocumentTest, AcceptsUnusualButValidForms) {
          "1 0=SECTION|2=X|70=     0|40=+2.5|1=\n11 0=ENDSEC\n13 0=EOF\n"},
         // An empty drawing.
         {"  0\nEOF\n", "1 0=EOF\n"},
+        // Numbers at the edges of their common forms.
+        {"0\nSECTION\n2\nX\n10\n1E+99\n20\n.5\n30\n-5.\n70\n-3\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n"
+         "0\nEOF\n",
+         "1 0=SECTION|2=X|10=1E+99|20=.5|30=-5.|70=-3|5=FFFFFFFFFFFFFFFF\n15 0=ENDSEC\n"
+         "17 0=EOF\n"},
     };
     for (const auto& row : cases) {
         Document document;
@@ -106,6 +112,12 @@ TEST(DocumentTest, RefusesBadInputNamingTheLine) {
          "plan.dxf:8: group 10 needs a number, got '1e400'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 20\n-inf\n",
          "plan.dxf:8: group 20 needs a number, got '-inf'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 40\n1e\n",
+         "plan.dxf:8: group 40 needs a number, got '1e'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 40\n-\n",
+         "plan.dxf:8: group 40 needs a number, got '-'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n99999999999999999999\n",
+         "plan.dxf:8: group 70 needs an integer, got '99999999999999999999'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n1.0\n",
          "plan.dxf:8: group 70 needs an integer, got '1.0'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\nXYZ\n",
@@ -208,12 +220,11 @@ TEST(DocumentTest, ReadsEverySampleDrawingAndTilesItsBytes) {
     for (const auto& path : paths) {
         Document document;
         ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document));
-        std::string joined;
-        for (std::size_t i = 0; i < document.records().size(); ++i) {
-            joined += document.recordBytes(i);
-        }
+        std::string joined(document.bytes().substr(0, document.groupsBegin()));
+        const std::vector<Record> records = document.records();
+        for (const Record& record : records) joined += document.recordBytes(record);
         EXPECT_EQ(document.bytes(), joined + std::string(document.trailer())) << path;
-        EXPECT_EQ("EOF", document.recordType(document.records().size() - 1)) << path;
+        EXPECT_EQ("EOF", document.recordType(records.back())) << path;
     }
 }
 

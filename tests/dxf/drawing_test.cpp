@@ -40,7 +40,7 @@ std::string dxfOf(std::string_view groups) {
 }
 
 // The groups of a record as "code value|code value...", values trimmed of padding.
-std::string dump(const Document& document, std::size_t record) {
+std::string dump(const Document& document, const Record& record) {
     std::string out;
     GroupCursor cursor = document.groups(record);
     for (Group g; cursor.next(g);) {
@@ -117,7 +117,11 @@ std::string lastEntity(const std::string& bytes) {
     Document document;
     EXPECT_EQ("", Document::read(bytes, "written.dxf", document));
     const Section* entities = document.section("ENTITIES");
-    return entities ? dump(document, entities->endsecRecord - 1) : "no ENTITIES";
+    if (!entities) return "no ENTITIES";
+    for (const Record& record : document.records()) {
+        if (record.end == entities->endsecBegin) return dump(document, record);
+    }
+    return "no record before ENDSEC";
 }
 
 TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
@@ -126,7 +130,8 @@ TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
     EXPECT_EQ("AC1015", drawing->version());
     EXPECT_EQ("CP936", drawing->codec().charset());
     EXPECT_EQ(0x1Fu, drawing->modelSpaceOwner());
-    EXPECT_EQ(5u, drawing->database().entityIds().size());
+    // The labels; the LINE stays bytes of the file.
+    EXPECT_EQ(4u, drawing->database().entityIds().size());
 
     const AcDbText* text = AcDbText::cast(entityOf(*drawing, 0x2A));
     ASSERT_NE(nullptr, text);
@@ -152,12 +157,43 @@ TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
     EXPECT_EQ(AcDbMText::kMiddleCenter, mtext->attachment());
     EXPECT_EQ(1.0, mtext->direction().y);
 
-    EXPECT_EQ(u"LINE", standin::dxfName(*entityOf(*drawing, 0x2D)));
-    EXPECT_EQ(nullptr, AcDbText::cast(entityOf(*drawing, 0x2D)));
+    EXPECT_EQ(nullptr, entityOf(*drawing, 0x2D));
     EXPECT_FALSE(standin::inModelSpace(*entityOf(*drawing, 0x2E)));
     EXPECT_FALSE(standin::inModelSpace(*entityOf(*drawing, 0x23)));
     // New entities get handles above every handle of the file.
     EXPECT_EQ(0x40u, drawing->database().handseed().value());
+}
+
+TEST(DrawingTest, NamesTheEntitiesOutsideTheDatabaseByHandle) {
+    std::string header = kHeader2000;
+    header.insert(header.find("0 ENDBLK"),
+                  "0 CIRCLE|5 26|330 24|100 AcDbEntity|8 0|100 AcDbCircle|10 0|20 0|30 0|40 1|");
+    const auto drawing = parse(
+        dxfOf(header +
+              "0 SECTION|2 ENTITIES|"
+              "0 TEXT|5 2A|100 AcDbEntity|8 0|100 AcDbText|10 1|20 2|30 0|40 1|1 K1|100 AcDbText|"
+              "0 line|5 2D|102 {ACAD_REACTORS|5 2F|102 }|100 AcDbEntity|8 0|100 AcDbLine|10 0|20 0|"
+              "30 0|11 1|21 1|31 0|1001 APP|1005 30|"
+              "0 INSERT|5 30|100 AcDbEntity|8 0|100 AcDbBlockReference|66 1|2 TAG|10 0|20 0|30 0|"
+              "0 ATTRIB|5 31|100 AcDbEntity|8 0|100 AcDbText|10 0|20 0|30 0|40 1|1 A|"
+              "100 AcDbAttribute|2 T|70 0|0 SEQEND|5 32|100 AcDbEntity|8 0|"
+              "0 ENDSEC|0 EOF"));
+    ASSERT_NE(nullptr, drawing);
+    const struct {
+        std::uint64_t handle;
+        std::string type;
+    } rows[] = {
+        {0x2D, "line"}, {0x30, "INSERT"}, {0x26, "CIRCLE"},  // as the file names them
+        {0x2A, ""},                                          // a label: in the database
+        {0x2F, ""},                                          // inside the reactor brackets
+        {0x31, ""},     {0x32, ""},                          // sub-entities
+        {0x22, ""},     {0x25, ""},                          // a block's begin and end
+        {0x1F, ""},     {0x99, ""},       {0, ""},           // a table entry; none; null
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.type, drawing->database().outsideEntityType(AcDbHandle(row.handle)))
+            << std::hex << row.handle;
+    }
 }
 
 TEST(DrawingTest, WritesAnUnchangedDrawingByteForByte) {

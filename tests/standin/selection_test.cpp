@@ -43,9 +43,19 @@ std::string pick(HostFixture& host, standin::InputEvent event, bool filtered = t
     return out;
 }
 
-// Handles 1 TEXT and 2 MTEXT side by side, 3 a LINE, 4 an erased TEXT, 5 a TEXT over 1.
+// An arc with handle 60 that the drawing keeps outside the database, its type in lower case.
+class OutsideArc final : public AcDbDatabase::OutsideEntities {
+  public:
+    std::string typeOf(AcDbHandle handle) const override {
+        return handle.value() == 0x60 ? "arc" : "";
+    }
+};
+
+// Handles 1 TEXT and 2 MTEXT side by side, 3 a LINE, 4 an erased TEXT, 5 a TEXT over 1; 60 an
+// arc outside the database.
 struct Drawing : HostFixture {
     Drawing() {
+        database.setOutsideEntities(&outside);
         addText(u"K1+200.50", {0, 0, 0});
         addMText(u"K1+050", {20, 2.5, 0});
         addOpaque(u"LINE");
@@ -56,6 +66,7 @@ struct Drawing : HostFixture {
         entity->close();
         addText(u"K1+2", {1, 0, 0});
     }
+    OutsideArc outside;
 };
 
 TEST(Selection, ShowsThePickPromptExactly) {
@@ -76,6 +87,7 @@ TEST(Selection, OutcomesOfEachKindOfAnswer) {
         {"line by handle", standin::pickHandle(AcDbHandle(3)), "RTERROR"},
         {"erased by handle", standin::pickHandle(AcDbHandle(4)), "RTERROR"},
         {"unknown handle", standin::pickHandle(AcDbHandle(0x99)), "RTERROR"},
+        {"entity outside the database", standin::pickHandle(AcDbHandle(0x60)), "RTERROR"},
         {"several, in the given order",
          standin::pickHandles({AcDbHandle(2), AcDbHandle(3), AcDbHandle(1)}), "RTNORM 2,1"},
         {"point on two labels: topmost first", standin::pickAt(2, 1), "RTNORM 5,1"},
@@ -120,6 +132,7 @@ TEST(Selection, APickThatSelectsNothingIsExplainedToTheInput) {
         {standin::pickHandle(AcDbHandle(0x99)), "no entity with handle 99"},
         {standin::pickHandle(AcDbHandle(3)), "that is a LINE, not a label"},
         {standin::pickHandle(AcDbHandle(4)), "the entity with handle 4 is erased"},
+        {standin::pickHandle(AcDbHandle(0x60)), "that is an ARC, not a label"},
         {standin::pickHandles({AcDbHandle(0x99), AcDbHandle(3)}),
          "99: no entity with handle 99; 3: that is a LINE, not a label"},
         {standin::pickAt(0.1, -200), "no label at 0.1,-200"},

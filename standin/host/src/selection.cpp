@@ -113,18 +113,24 @@ std::vector<AcDbObjectId> pickInWindow(const AcDbDatabase& database, const Input
     return members;
 }
 
-// Why a handle selected nothing, in the user's words.
+std::string notALabel(const std::string& type) {
+    bool vowel = !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string::npos;
+    return std::string(vowel ? "that is an " : "that is a ") + type + ", not a label";
+}
+
+// Why a handle selected nothing, in the user's words. An entity that the drawing keeps
+// outside the database is never a label.
 std::string whyNotPicked(const AcDbDatabase& database, AcDbHandle handle, const resbuf* filter) {
     std::string name = handleText(handle.value());
     AcDbObjectId id = database.idOf(handle);
     const AcDbEntity* entity = database.peek(id);
-    if (entity == nullptr) return "no entity with handle " + name;
-    if (id.isErased()) return "the entity with handle " + name + " is erased";
-    if (!passesFilter(*entity, filter)) {
-        std::string type = toUtf8(typeName(*entity));
-        bool vowel = !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string::npos;
-        return std::string(vowel ? "that is an " : "that is a ") + type + ", not a label";
+    if (entity == nullptr) {
+        std::string outside = database.outsideEntityType(handle);
+        std::transform(outside.begin(), outside.end(), outside.begin(), asciiUpper<char>);
+        return outside.empty() ? "no entity with handle " + name : notALabel(outside);
     }
+    if (id.isErased()) return "the entity with handle " + name + " is erased";
+    if (!passesFilter(*entity, filter)) return notALabel(toUtf8(typeName(*entity)));
     return "";
 }
 

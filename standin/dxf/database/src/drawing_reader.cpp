@@ -1,10 +1,10 @@
-// Reads the header, the block records and the entities of a document into a Drawing, as the
-// document hands over each record it has checked.
+// Reads the header, the block records and the labels of a document into a Drawing, as the
+// document hands over each record it has checked. Only the records it needs are tokenized
+// again; the other entities stay bytes of the document.
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <span>
 #include <unordered_map>
 
 #include "label_record.h"
@@ -59,17 +59,15 @@ enum Slot : std::size_t {
 struct Field {
     int code;
     Slot slot;
-    bool labelsOnly;  // the database models it for TEXT and MTEXT only
 };
 
 // Every slot keeps the last group of its code, except the owner: after the first 330 come
 // the reactors and other references.
 constexpr Field kFields[] = {
-    {5, kHandle, false},  {8, kLayer, false},  {62, kColor, false}, {67, kPaperSpace, false},
-    {330, kOwner, false}, {1, kText, true},    {7, kStyle, true},   {10, kX10, true},
-    {20, kY10, true},     {30, kZ10, true},    {11, kX11, true},    {21, kY11, true},
-    {31, kZ11, true},     {40, kHeight, true}, {41, kReal41, true}, {50, kRotation, true},
-    {71, kInt71, true},   {72, kInt72, true},  {73, kInt73, true},
+    {5, kHandle},    {8, kLayer},  {62, kColor}, {67, kPaperSpace}, {330, kOwner},
+    {1, kText},      {7, kStyle},  {10, kX10},   {20, kY10},        {30, kZ10},
+    {11, kX11},      {21, kY11},   {31, kZ11},   {40, kHeight},     {41, kReal41},
+    {50, kRotation}, {71, kInt71}, {72, kInt72}, {73, kInt73},
 };
 
 const Field* fieldOf(int code) {
@@ -78,6 +76,33 @@ const Field* fieldOf(int code) {
     }
     return nullptr;
 }
+
+bool isLabel(std::string_view type) { return type == "TEXT" || type == "MTEXT"; }
+
+// Parts of the entity before them (a polyline's vertices, a block reference's attributes).
+bool isSubEntity(std::string_view type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+}
+
+// Follows which of an entity's groups are its own data: not those inside 102 {...} brackets,
+// MTEXT's embedded object after group 101, or extended data from group 1000 on.
+class OwnData {
+  public:
+    // False for a group outside the entity's own data, and for the 102 brackets themselves.
+    bool takes(const Group& g) {
+        if (g.code == 101 || g.code >= 1000) ended_ = true;
+        if (ended_) return false;
+        if (g.code == 102) {
+            inBrackets_ = standin::trimBlanks(g.value).starts_with('{');
+            return false;
+        }
+        return !inBrackets_;
+    }
+
+  private:
+    bool inBrackets_ = false;
+    bool ended_ = false;
+};
 
 struct EntityGroups {
     std::string_view type;
@@ -95,32 +120,26 @@ struct EntityGroups {
     AcGePoint3d point(Slot x, Slot y, Slot z) const { return {real(x), real(y), real(z)}; }
 };
 
-// Only the groups of the entity's own data count: not those inside 102 {...} brackets,
-// MTEXT's embedded object after group 101, or extended data from group 1001 on.
-EntityGroups scanEntity(std::span<const Group> groups) {
+// A label's groups; only those of its own data count.
+EntityGroups scanLabel(GroupCursor groups, std::string_view type) {
     EntityGroups e;
-    e.type = standin::trimBlanks(groups[0].value);
-    const bool label = e.type == "TEXT" || e.type == "MTEXT";
-    const bool mtext = e.type == "MTEXT";
-    bool inBrackets = false;
-    for (const Group& g : groups.subspan(1)) {
-        if (g.code == 101 || g.code >= 1000) break;
-        if (g.code == 102) {
-            inBrackets = standin::trimBlanks(g.value).starts_with('{');
-            continue;
-        }
-        if (inBrackets) continue;
+    e.type = type;
+    const bool mtext = type == "MTEXT";
+    OwnData own;
+    Group g;
+    groups.next(g);
+    while (groups.next(g)) {
+        if (!own.takes(g)) continue;
         if (g.code == 3 && mtext) e.mtextChunks += g.value;
         const Field* field = fieldOf(g.code);
-        if (!field || (field->labelsOnly && !label)) continue;
-        if (field->slot == kOwner && e.has(kOwner)) continue;
+        if (!field || (field->slot == kOwner && e.has(kOwner))) continue;
         e.values[field->slot] = g.value;
     }
     return e;
 }
 
-std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& codec,
-                                       const std::u16string& layer) {
+std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& codec,
+                                      const std::u16string& layer) {
     std::unique_ptr<AcDbEntity> entity;
     if (e.type == "TEXT") {
         auto text = std::make_unique<AcDbText>();
@@ -160,18 +179,12 @@ std::unique_ptr<AcDbEntity> makeEntity(const EntityGroups& e, const TextCodec& c
             standin::setStyleName(*mtext, codec.decode(*e.values[kStyle], false));
         }
         entity = std::move(mtext);
-    } else {
-        entity = standin::makeEntity(std::u16string(e.type.begin(), e.type.end()));
     }
     standin::setLayer(*entity, layer);
     if (const int color = e.integer(kColor, 256); color >= 0 && color <= 256) {
         entity->setColorIndex(static_cast<Adesk::UInt16>(color));
     }
     return entity;
-}
-
-bool isSubEntity(std::string_view type) {
-    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
 }
 
 }  // namespace
@@ -191,22 +204,20 @@ class DrawingReader final : public RecordVisitor {
     // The drawing, once its document has been read with `error` as the result.
     ReadResult finish(std::string error);
 
-    void visitRecord(const Document& doc, std::size_t record,
-                     std::span<const Group> groups) override {
-        const std::string_view type = standin::trimBlanks(groups[0].value);
+    void visitRecord(const Document& doc, const Record& record, std::string_view type) override {
         if (type == "SECTION") {
-            section_ =
-                groups.size() > 1 ? standin::trimBlanks(groups[1].value) : std::string_view();
-            if (section_ == "HEADER") readHeader(doc, groups);
+            section_ = doc.sections().back().name;
+            if (section_ == "HEADER") readHeader(doc, record);
         } else if (type == "ENDSEC") {
             section_ = {};
         } else if (section_ == "TABLES") {
-            if (type == "BLOCK_RECORD") readBlockRecord(groups);
+            if (type == "BLOCK_RECORD") readBlockRecord(doc.groups(record));
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK") {
                 inBlock_ = true;
                 blockIsModelSpace_ = false;
-                for (const Group& g : groups) {
+                GroupCursor groups = doc.groups(record);
+                for (Group g; groups.next(g);) {
                     if (g.code == 2) {
                         blockIsModelSpace_ =
                             standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
@@ -214,19 +225,20 @@ class DrawingReader final : public RecordVisitor {
                 }
             } else if (type == "ENDBLK") {
                 inBlock_ = false;
-            } else if (inBlock_) {
-                addEntity(doc, record, groups, blockIsModelSpace_);
+            } else if (inBlock_ && isLabel(type)) {
+                addLabel(doc, record, type, blockIsModelSpace_);
             }
-        } else if (section_ == "ENTITIES") {
-            addEntity(doc, record, groups, false);
+        } else if (section_ == "ENTITIES" && isLabel(type)) {
+            addLabel(doc, record, type, false);
         }
     }
 
   private:
-    void readHeader(const Document& doc, std::span<const Group> groups) {
+    void readHeader(const Document& doc, const Record& record) {
         std::string_view variable;
         std::string_view codePage;
-        for (const Group& g : groups) {
+        GroupCursor groups = doc.groups(record);
+        for (Group g; groups.next(g);) {
             if (g.code == 9) {
                 variable = standin::trimBlanks(g.value);
             } else if (variable == "$ACADVER" && g.code == 1) {
@@ -245,10 +257,10 @@ class DrawingReader final : public RecordVisitor {
         d_.database_.setHandseed(AcDbHandle(d_.handseed_));
     }
 
-    void readBlockRecord(std::span<const Group> groups) {
+    void readBlockRecord(GroupCursor groups) {
         std::uint64_t handle = 0;
         bool modelSpace = false;
-        for (const Group& g : groups) {
+        for (Group g; groups.next(g);) {
             if (g.code == 5) handle = handleOf(g.value);
             if (g.code == 2)
                 modelSpace = standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
@@ -264,22 +276,21 @@ class DrawingReader final : public RecordVisitor {
         return found->second;
     }
 
-    void addEntity(const Document& doc, std::size_t record, std::span<const Group> groups,
-                   bool blockIsModelSpace) {
-        const EntityGroups e = scanEntity(groups);
-        if (isSubEntity(e.type)) return;
+    void addLabel(const Document& doc, const Record& record, std::string_view type,
+                  bool blockIsModelSpace) {
+        const EntityGroups e = scanLabel(doc.groups(record), type);
         const std::u16string& layer = layerOf(e.values[kLayer].value_or("0"));
         const std::uint64_t owner = e.handle(kOwner);
         const bool modelSpace =
             inBlock_ ? blockIsModelSpace
                      : e.integer(kPaperSpace) == 0 &&
                            (d_.modelSpaceOwner_ == 0 || owner == 0 || owner == d_.modelSpaceOwner_);
-        auto entity = makeEntity(e, d_.codec_, layer);
+        auto entity = makeLabel(e, d_.codec_, layer);
         standin::setInModelSpace(*entity, modelSpace);
         AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle(kHandle)));
         if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
-            d_.warnings_.push_back(doc.name() + ":" + std::to_string(groups[0].line) + ": handle " +
+            d_.warnings_.push_back(doc.name() + ":" + std::to_string(record.line) + ": handle " +
                                    standin::handleText(e.handle(kHandle)) +
                                    " is used twice; this entity gets another one in memory");
             d_.database_.addEntity(std::move(entity));
@@ -307,6 +318,40 @@ ReadResult DrawingReader::finish(std::string error) {
     d_.database_.setHandseed(
         AcDbHandle(std::max(d_.handseed_, AcDbDatabase::seedPast(doc.largestHandle()))));
     return std::move(drawing_);
+}
+
+std::string Drawing::FileEntities::typeOf(AcDbHandle handle) const {
+    if (handle.isNull()) return {};
+    for (const Section& section : document_.sections()) {
+        const bool blocks = section.name == "BLOCKS";
+        if (!blocks && section.name != "ENTITIES") continue;
+        GroupCursor groups(
+            document_.bytes().substr(section.begin, section.endsecBegin - section.begin), 0);
+        // The record being read: its type, whether it is an entity the database does not
+        // hold, and the handle of its own data.
+        std::string_view type;
+        bool outside = false;
+        std::uint64_t recordHandle = 0;
+        OwnData own;
+        bool inBlock = false;
+        for (Group g;;) {
+            const bool more = groups.next(g);
+            if (!more || g.code == 0) {
+                if (outside && recordHandle == handle.value()) return std::string(type);
+                if (!more) break;
+                type = standin::trimBlanks(g.value);
+                if (blocks && type == "BLOCK") inBlock = true;
+                if (blocks && type == "ENDBLK") inBlock = false;
+                outside = (!blocks || (inBlock && type != "BLOCK")) && type != "SECTION" &&
+                          !isLabel(type) && !isSubEntity(type);
+                recordHandle = 0;
+                own = OwnData();
+            } else if (outside && own.takes(g) && g.code == 5) {
+                recordHandle = handleOf(g.value);
+            }
+        }
+    }
+    return {};
 }
 
 ReadResult parseDrawing(std::string bytes, std::string name) {

@@ -99,13 +99,11 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded) {
 // drawing has none: before OBJECTS and THUMBNAILIMAGE, which follow it when a drawing has them.
 Edit entitiesEdit(const Document& doc, std::string records, bool padded) {
     if (const Section* entities = doc.section("ENTITIES")) {
-        const std::size_t at = doc.records()[entities->endsecRecord].begin;
-        return {at, at, std::move(records)};
+        return {entities->endsecBegin, entities->endsecBegin, std::move(records)};
     }
     const Section* after = doc.section("OBJECTS");
     if (!after) after = doc.section("THUMBNAILIMAGE");
-    const std::size_t at =
-        doc.records()[after ? after->sectionRecord : doc.records().size() - 1].begin;
+    const std::size_t at = after ? after->begin : doc.eofBegin();
     const std::string eol(doc.lineEnding());
     std::string section = codeText(0, padded) + eol + "SECTION" + eol + codeText(2, padded) + eol +
                           "ENTITIES" + eol + records + codeText(0, padded) + eol + "ENDSEC" + eol;
@@ -117,8 +115,7 @@ Edit entitiesEdit(const Document& doc, std::string records, bool padded) {
 standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
     const Document& doc = d.document();
     const std::string_view bytes = doc.bytes();
-    const bool padded =
-        !doc.records().empty() && bytes.substr(doc.records()[0].begin).starts_with(' ');
+    const bool padded = bytes.substr(doc.groupsBegin()).starts_with(' ');
     standin::Result<NewRecords> added = newLabelRecords(d, padded);
     if (!added) return standin::Failure{added.error()};
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -88,6 +89,91 @@ const char* kindName(ValueKind kind) {
     return "a text";
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Quick checks for the common forms of values. True: the careful parse would accept the value;
+// false: look closer.
+
+// A plain decimal such as -12.5 or 1.0E-3, too short to overflow or underflow.
+bool plainReal(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && *p == '-') ++p;
+    const char* const integerBegin = p;
+    while (p != end && isDigit(*p)) ++p;
+    const std::ptrdiff_t integerDigits = p - integerBegin;
+    std::ptrdiff_t fractionDigits = 0;
+    if (p != end && *p == '.') {
+        const char* const fractionBegin = ++p;
+        while (p != end && isDigit(*p)) ++p;
+        fractionDigits = p - fractionBegin;
+    }
+    if (integerDigits + fractionDigits == 0 || integerDigits > 200 || fractionDigits > 200) {
+        return false;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        const char* const exponentBegin = p;
+        while (p != end && isDigit(*p)) ++p;
+        if (p == exponentBegin || p - exponentBegin > 2) return false;
+    }
+    return p == end;
+}
+
+// Leading spaces (DXF right-aligns integers), a sign, at most 18 digits.
+bool plainInteger(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') ++p;
+    if (p != end && *p == '-') ++p;
+    const char* const digits = p;
+    while (p != end && isDigit(*p)) ++p;
+    return p == end && p != digits && p - digits <= 18;
+}
+
+// One to sixteen hexadecimal digits.
+bool plainHandle(std::string_view text) {
+    if (text.empty() || text.size() > 16) return false;
+    for (char c : text) {
+        if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) return false;
+    }
+    return true;
+}
+
+bool plainValue(ValueKind kind, std::string_view value) {
+    switch (kind) {
+        case ValueKind::kString:
+            return true;
+        case ValueKind::kReal:
+            return plainReal(value);
+        case ValueKind::kInteger:
+            return plainInteger(value);
+        case ValueKind::kHandle:
+            return plainHandle(value);
+    }
+    return false;
+}
+
+// A code line in its common form: up to four digits after padding spaces. Moves `p` past
+// the line's ending; false (and `p` unspecified) for any other form.
+bool plainCode(const char*& p, const char* end, int& code) {
+    while (p != end && *p == ' ') ++p;
+    const char* const digits = p;
+    code = 0;
+    while (p != end && isDigit(*p) && p - digits < 4) code = code * 10 + (*p++ - '0');
+    if (p == digits) return false;
+    if (p != end && *p == '\r') ++p;
+    if (p == end || *p != '\n') return false;
+    ++p;
+    return true;
+}
+
+const auto kKinds = [] {
+    std::array<ValueKind, kLargestCode + 1> kinds{};
+    for (int code = 0; code <= kLargestCode; ++code) kinds[code] = valueKindOf(code);
+    return kinds;
+}();
 }  // namespace
 
 ValueKind valueKindOf(int code) {
@@ -132,20 +218,28 @@ GroupCursor::GroupCursor(std::string_view bytes, std::size_t firstLine)
     : bytes_(bytes), line_(firstLine) {}
 
 bool GroupCursor::next(Group& group) {
-    std::string_view codeText;
-    std::string_view value;
-    if (!takeLine(bytes_, pos_, codeText) || !takeLine(bytes_, pos_, value)) return false;
-    if (codeText.starts_with(kUtf8Bom)) codeText.remove_prefix(kUtf8Bom.size());
+    const char* p = bytes_.data() + pos_;
+    const char* const end = bytes_.data() + bytes_.size();
     int code = 0;
-    parseCode(codeText, code);
+    std::string_view value;
+    if (plainCode(p, end, code)) {
+        pos_ = p - bytes_.data();
+        if (!takeLine(bytes_, pos_, value)) return false;
+    } else {
+        std::string_view codeText;
+        if (!takeLine(bytes_, pos_, codeText) || !takeLine(bytes_, pos_, value)) return false;
+        if (codeText.starts_with(kUtf8Bom)) codeText.remove_prefix(kUtf8Bom.size());
+        parseCode(codeText, code);
+    }
     group = {code, value, line_};
     line_ += 2;
     return true;
 }
 
-// Checks the groups of a document one after the other and indexes its records and sections.
-// Between groups the parser knows only where it is in the file's structure: between sections,
-// right after 0/SECTION (where the section's name must come), or inside a section.
+// Checks the groups of a document one after the other, indexes its sections and hands each
+// record to the visitor. Between groups the parser knows only where it is in the file's
+// structure (between sections, right after 0/SECTION where the section's name must come, or
+// inside a section) and where the record being read began.
 class Document::Parser {
   public:
     Parser(Document& document, RecordVisitor* visitor) : doc_(document), visitor_(visitor) {}
@@ -153,27 +247,29 @@ class Document::Parser {
     std::string parse() {
         const std::string_view bytes = doc_.bytes_;
         if (std::string error = checkKind(bytes); !error.empty()) return error;
-        pos_ = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+        pos_ = doc_.groupsBegin_ = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
         for (;; ++groupIndex_) {
             const std::size_t groupBegin = pos_;
             Group group;
-            if (std::string error = takeGroup(group); !error.empty()) return error;
+            if (!takePlainGroup(group)) {
+                if (std::string error = takeGroup(group); !error.empty()) return error;
+            }
             if (std::string error = checkValue(group); !error.empty()) return error;
             if (place_ == Place::kSectionName) {
                 if (std::string error = nameSection(group); !error.empty()) return error;
             }
             if (group.code != 0) {
-                if (doc_.records_.empty()) {
+                if (record_.line == 0) {
                     return fail(group.line, "expected 0/SECTION to begin the file, got group " +
                                                 std::to_string(group.code));
                 }
-                if (visitor_) current_.push_back(group);
                 continue;
             }
             if (std::string error = beginRecord(group, groupBegin); !error.empty()) return error;
             if (recordType_ == "EOF") {
+                doc_.eofBegin_ = groupBegin;
                 doc_.groupsEnd_ = pos_;
-                visitCurrent();
+                endRecord(pos_);
                 return {};
             }
         }
@@ -198,7 +294,24 @@ class Document::Parser {
         return {};
     }
 
-    // The next group's two lines, its code an integer of DXF's range.
+    // The next group when its code line has the common form and its value line ends with a
+    // line ending; nearly every group does. False leaves the position as it was.
+    bool takePlainGroup(Group& group) {
+        const std::string_view bytes = doc_.bytes_;
+        const char* p = bytes.data() + pos_;
+        const char* const end = bytes.data() + bytes.size();
+        int code = 0;
+        if (!plainCode(p, end, code) || code > kLargestCode) return false;
+        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (newline == nullptr) return false;
+        std::size_t length = newline - p;
+        if (length > 0 && p[length - 1] == '\r') --length;
+        group = {code, std::string_view(p, length), 2 * groupIndex_ + 1};
+        pos_ = newline + 1 - bytes.data();
+        return true;
+    }
+
+    // The next group's two lines, its code an integer of DXF's range, or what is wrong.
     std::string takeGroup(Group& group) {
         const std::string_view bytes = doc_.bytes_;
         group.line = 2 * groupIndex_ + 1;
@@ -229,15 +342,13 @@ class Document::Parser {
     // The value holds what its code says; the handles of objects raise the largest handle.
     std::string checkValue(const Group& group) {
         // In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
-        const ValueKind kind = recordType_ == "DIMSTYLE" && group.code == 5
-                                   ? ValueKind::kString
-                                   : valueKindOf(group.code);
-        if (!valueParses(kind, group.code, group.value)) {
+        const ValueKind kind =
+            group.code == 5 && recordType_ == "DIMSTYLE" ? ValueKind::kString : kKinds[group.code];
+        if (!plainValue(kind, group.value) && !valueParses(kind, group.code, group.value)) {
             return fail(group.line + 1, "group " + std::to_string(group.code) + " needs " +
                                             kindName(kind) + ", got " + quoted(group.value));
         }
-        if (kind == ValueKind::kHandle && (group.code == 5 || group.code == 105) &&
-            sectionName_ != "HEADER") {
+        if (kind == ValueKind::kHandle && (group.code == 5 || group.code == 105) && !inHeader_) {
             std::uint64_t handle = 0;
             parseHandle(group.value, handle);
             doc_.largestHandle_ = std::max(doc_.largestHandle_, handle);
@@ -251,8 +362,9 @@ class Document::Parser {
                         "expected group 2 with the section's name after 0/SECTION, got group " +
                             std::to_string(group.code));
         }
-        sectionName_ = standin::trimBlanks(group.value);
-        doc_.sections_.push_back({sectionName_, doc_.records_.size() - 1, 0});
+        const std::string_view name = standin::trimBlanks(group.value);
+        doc_.sections_.push_back({name, record_.begin, 0});
+        inHeader_ = name == "HEADER";
         place_ = Place::kInSection;
         return {};
     }
@@ -270,26 +382,24 @@ class Document::Parser {
                                         " inside the section that begins on line " +
                                         std::to_string(sectionLine_) + " (missing ENDSEC)");
         }
-        visitCurrent();
-        if (visitor_) current_.push_back(group);
-        doc_.records_.push_back({groupBegin, groupIndex_});
+        endRecord(groupBegin);
+        record_ = {groupBegin, groupBegin, group.line};
         recordType_ = type;
         if (type == "SECTION") {
             place_ = Place::kSectionName;
             sectionLine_ = group.line;
         } else if (type == "ENDSEC") {
             place_ = Place::kBetweenSections;
-            sectionName_ = {};
-            doc_.sections_.back().endsecRecord = doc_.records_.size() - 1;
+            inHeader_ = false;
+            doc_.sections_.back().endsecBegin = groupBegin;
         }
         return {};
     }
 
-    void visitCurrent() {
-        if (visitor_ && !current_.empty()) {
-            visitor_->visitRecord(doc_, doc_.records_.size() - 1, current_);
-        }
-        current_.clear();
+    void endRecord(std::size_t end) {
+        if (visitor_ == nullptr || record_.line == 0) return;
+        record_.end = end;
+        visitor_->visitRecord(doc_, record_, recordType_);
     }
 
     Document& doc_;
@@ -298,9 +408,9 @@ class Document::Parser {
     std::size_t groupIndex_ = 0;
     Place place_ = Place::kBetweenSections;
     std::size_t sectionLine_ = 0;
-    std::string_view sectionName_;
+    bool inHeader_ = false;
+    Record record_;  // the record being read; line 0 before the first
     std::string_view recordType_;
-    std::vector<Group> current_;  // the groups of the record being read, for the visitor
 };
 
 std::string Document::read(std::string bytes, std::string name, Document& out,
@@ -376,24 +486,35 @@ const Section* Document::section(std::string_view name) const {
 
 std::string_view Document::trailer() const { return bytes_.substr(groupsEnd_); }
 
-std::string_view Document::recordBytes(std::size_t record) const {
-    const Record& r = records_[record];
-    const std::size_t end = record + 1 < records_.size() ? records_[record + 1].begin : groupsEnd_;
-    return bytes_.substr(r.begin, end - r.begin);
+std::vector<Record> Document::records() const {
+    std::vector<Record> records;
+    GroupCursor cursor(bytes_.substr(groupsBegin_, groupsEnd_ - groupsBegin_), 1);
+    for (Group group;;) {
+        const std::size_t groupBegin = groupsBegin_ + cursor.offset();
+        if (!cursor.next(group)) break;
+        if (group.code != 0) continue;
+        if (!records.empty()) records.back().end = groupBegin;
+        records.push_back({groupBegin, groupsEnd_, group.line});
+    }
+    return records;
 }
 
-GroupCursor Document::groups(std::size_t record) const {
-    return GroupCursor(recordBytes(record), records_[record].line());
+std::string_view Document::recordBytes(const Record& record) const {
+    return bytes_.substr(record.begin, record.end - record.begin);
 }
 
-std::string_view Document::recordType(std::size_t record) const {
+GroupCursor Document::groups(const Record& record) const {
+    return GroupCursor(recordBytes(record), record.line);
+}
+
+std::string_view Document::recordType(const Record& record) const {
     Group group;
     GroupCursor cursor = groups(record);
     cursor.next(group);
     return standin::trimBlanks(group.value);
 }
 
-std::vector<Group> Document::recordGroups(std::size_t record) const {
+std::vector<Group> Document::recordGroups(const Record& record) const {
     std::vector<Group> groups;
     GroupCursor cursor = this->groups(record);
     for (Group group; cursor.next(group);) groups.push_back(group);

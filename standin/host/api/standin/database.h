@@ -1,10 +1,13 @@
 // The stand-in's drawing database: entities by id and handle, in drawing order, with open
-// and close accounting.
+// and close accounting. A drawing may keep some of its entities outside the database (a DXF
+// file's entities other than labels stay bytes of the file); the database can still name the
+// type of such an entity by its handle, through the describer that the drawing installs.
 #pragma once
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "arx/db.h"
@@ -41,6 +44,27 @@ class AcDbDatabase {
 
     // The id for a handle, or the null id.
     AcDbObjectId idOf(AcDbHandle handle) const;
+
+    // Names the entities that a drawing keeps outside the database.
+    class OutsideEntities {
+      public:
+        // The DXF type ("LINE") of the drawing's entity with that handle, or the empty
+        // string when the drawing has none outside the database.
+        virtual std::string typeOf(AcDbHandle handle) const = 0;
+
+      protected:
+        ~OutsideEntities() = default;
+    };
+    // Installs the describer of the entities kept outside (null: there are none). It must
+    // outlive every question asked of the database.
+    void setOutsideEntities(const OutsideEntities* outside) { outside_ = outside; }
+    // The DXF type of an entity that the drawing keeps outside the database, by its handle;
+    // the empty string when there is none. Not held, such an entity can be neither opened nor
+    // selected. Asked only to explain a handle that names no entity of the database: it may
+    // take as long as reading the drawing's bytes once.
+    std::string outsideEntityType(AcDbHandle handle) const {
+        return outside_ == nullptr ? std::string() : outside_->typeOf(handle);
+    }
     // Every entity's id in drawing order, erased ones included.
     std::vector<AcDbObjectId> entityIds() const;
     // Direct read access for the stand-in's own code (selection, file writers, tests); no
@@ -67,4 +91,5 @@ class AcDbDatabase {
     std::deque<std::unique_ptr<AcDbStub>> stubs_;
     std::map<Adesk::UInt64, AcDbStub*> byHandle_;
     AcDbHandle handseed_{1};
+    const OutsideEntities* outside_ = nullptr;
 };

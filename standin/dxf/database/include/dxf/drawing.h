@@ -1,13 +1,17 @@
 // A DXF drawing opened in the stand-in: the file's groups, kept byte for byte, and a database
-// holding its entities, where TEXT and MTEXT are labels (AcDbText, AcDbMText) with their
-// properties and every other entity is a plain AcDbEntity carrying its type name.
+// holding its labels, the TEXT and MTEXT entities (AcDbText, AcDbMText) with their properties.
+// Every other entity stays bytes of the file: nothing can pick it, and it is written back as
+// it came. The database names such an entity's type by its handle on demand
+// (outsideEntityType, for the host's explanation of a pick that selected nothing), by
+// scanning the ENTITIES and BLOCKS sections again; the entities inside a block count, the
+// sub-entities VERTEX, SEQEND and ATTRIB and the BLOCK and ENDBLK records do not.
 //
-// Reading: `readDrawing` takes ASCII DXF of R12 to R2018 (AC1009 to AC1032). Entities of the
+// Reading: `readDrawing` takes ASCII DXF of R12 to R2018 (AC1009 to AC1032). Labels of the
 // ENTITIES section are in model space unless they belong to paper space (group 67, or an owner
-// other than *Model_Space); entities inside blocks are not in model space. An entity's group 5
-// becomes its database handle; entities without one (R12 drawings written without handles)
-// get handles in memory only. Sub-entities (VERTEX, ATTRIB, SEQEND) stay in the file but not
-// in the database. The database's handle seed starts above every handle in the file.
+// other than *Model_Space); labels inside blocks are not in model space. A label's group 5
+// becomes its database handle; labels without one (R12 drawings written without handles)
+// get handles in memory only. The database's handle seed starts above every handle in the
+// file.
 //
 // Writing: `writeDrawing` gives the file's bytes unchanged, plus every entity appended to the
 // database since reading (not erased) as a new record at the end of ENTITIES:
@@ -64,9 +68,9 @@ class Drawing {
     // after 0/EOF, a code page this machine cannot convert, a handle used twice.
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    // Where the file's entities are, in the database's order: entityIds()[i] came from the
-    // record document().records()[entityRecords()[i]].
-    const std::vector<std::size_t>& entityRecords() const { return entityRecords_; }
+    // Where the file's labels are, in the database's order: entityIds()[i] came from the
+    // record entityRecords()[i] of document().
+    const std::vector<Record>& entityRecords() const { return entityRecords_; }
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
     // $HANDSEED as read, 0 when the header has none.
@@ -77,15 +81,26 @@ class Drawing {
     std::size_t handseedEnd() const { return handseedEnd_; }
 
   private:
-    Drawing() = default;
+    // Finds the file's entities that the database does not hold in the document's bytes.
+    class FileEntities final : public AcDbDatabase::OutsideEntities {
+      public:
+        explicit FileEntities(const Document& document) : document_(document) {}
+        std::string typeOf(AcDbHandle handle) const override;
+
+      private:
+        const Document& document_;
+    };
+
+    Drawing() { database_.setOutsideEntities(&fileEntities_); }
     friend class DrawingReader;
 
     Document document_;
     AcDbDatabase database_;
+    FileEntities fileEntities_{document_};
     std::string version_ = "AC1009";
     TextCodec codec_;
     std::vector<std::string> warnings_;
-    std::vector<std::size_t> entityRecords_;
+    std::vector<Record> entityRecords_;
     std::uint64_t modelSpaceOwner_ = 0;
     std::uint64_t handseed_ = 0;
     std::size_t handseedBegin_ = 0;

@@ -1,12 +1,13 @@
 // An ASCII DXF file as a sequence of groups, kept byte for byte.
 //
 // A DXF file is a list of groups, each two lines: a group code (an integer) and a value. The
-// document keeps the file's bytes in one buffer and indexes them by record: a record is a
+// document keeps the file's bytes in one buffer and indexes only its sections. A record is a
 // group with code 0 (SECTION, an entity, a table entry, ENDSEC, EOF...) and the groups that
-// follow it up to the next code 0. Groups are not stored: a record's groups are tokenized again
-// on demand (`groups()`), as views into the buffer, so a large drawing costs its own size plus
-// a few words per record. Bytes after the EOF group (some writers leave trash there) are kept
-// as the trailer, so writing the records and the trailer back gives the file unchanged.
+// follow it up to the next code 0; neither records nor groups are stored. Reading hands each
+// record to a visitor as it is checked, and a record's groups are tokenized again on demand
+// (`groups()`), as views into the buffer, so a large drawing costs its own size plus what the
+// visitor keeps. Bytes after the EOF group (some writers leave trash there) are kept as the
+// trailer, so the bytes up to the trailer and the trailer give the file unchanged.
 //
 // Reading checks the whole file: every code is an integer of DXF's range (0 to 1071), every
 // value of a numeric or handle code parses (a reference to another object may be empty; in a
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,16 +37,16 @@ struct Group {
 
 // A code 0 group and the groups after it, up to the next record (or the trailer).
 struct Record {
-    std::size_t begin = 0;       // offset of its code 0 line in the document's bytes
-    std::size_t firstGroup = 0;  // index of the code 0 group in the file's sequence of groups
-    std::size_t line() const { return 2 * firstGroup + 1; }
+    std::size_t begin = 0;  // offset of its code 0 line in the document's bytes
+    std::size_t end = 0;    // offset after its last group's value line
+    std::size_t line = 0;   // 1-based line number of its code 0 line
 };
 
-// A SECTION ... ENDSEC pair, by record index.
+// A SECTION ... ENDSEC pair.
 struct Section {
-    std::string_view name;  // the value of the section's group 2, e.g. "ENTITIES"
-    std::size_t sectionRecord = 0;
-    std::size_t endsecRecord = 0;
+    std::string_view name;        // the value of the section's group 2, e.g. "ENTITIES"
+    std::size_t begin = 0;        // offset of its 0/SECTION
+    std::size_t endsecBegin = 0;  // offset of its 0/ENDSEC
 };
 
 // What a group's value must hold, by its code (outside DIMSTYLE entries).
@@ -59,6 +59,8 @@ class GroupCursor {
     GroupCursor(std::string_view bytes, std::size_t firstLine);
     // The next group, or false at the end of the range.
     bool next(Group& group);
+    // Where the next group begins in the range.
+    std::size_t offset() const { return pos_; }
 
   private:
     std::string_view bytes_;
@@ -69,12 +71,13 @@ class GroupCursor {
 class Document;
 
 // Receives each record from Document::read as soon as it has been read and checked, in file
-// order, with the document so far and the record's groups (views into the document's bytes,
-// valid during the call). A reader that builds on the document this way needs no second pass.
+// order, with the document so far (its bytes are all there; its sections so far). A reader
+// that builds on the document this way needs no second pass.
 class RecordVisitor {
   public:
-    virtual void visitRecord(const Document& document, std::size_t record,
-                             std::span<const Group> groups) = 0;
+    // `type` is the record's code 0 value without padding (e.g. "TEXT").
+    virtual void visitRecord(const Document& document, const Record& record,
+                             std::string_view type) = 0;
 
   protected:
     ~RecordVisitor() = default;
@@ -92,8 +95,7 @@ class Document {
 
     const std::string& name() const { return name_; }
     std::string_view bytes() const { return bytes_; }
-    std::span<const Record> records() const { return records_; }
-    std::span<const Section> sections() const { return sections_; }
+    const std::vector<Section>& sections() const { return sections_; }
     // The section of that name, or null.
     const Section* section(std::string_view name) const;
     // Bytes after the EOF group; usually empty.
@@ -103,12 +105,19 @@ class Document {
     // "\r\n" or "\n": the ending of the file's first line, used for lines written anew.
     std::string_view lineEnding() const { return crlf_ ? "\r\n" : "\n"; }
 
-    std::string_view recordBytes(std::size_t record) const;
-    GroupCursor groups(std::size_t record) const;
+    // Offset of the first record (after a byte order mark).
+    std::size_t groupsBegin() const { return groupsBegin_; }
+    // Offset of the 0/EOF record.
+    std::size_t eofBegin() const { return eofBegin_; }
+    // Every record, found by walking the checked bytes again: for tools and tests.
+    std::vector<Record> records() const;
+
+    std::string_view recordBytes(const Record& record) const;
+    GroupCursor groups(const Record& record) const;
     // The record's code 0 value (its type, e.g. "TEXT").
-    std::string_view recordType(std::size_t record) const;
+    std::string_view recordType(const Record& record) const;
     // All groups of a record at once, for code that looks groups up more than once.
-    std::vector<Group> recordGroups(std::size_t record) const;
+    std::vector<Group> recordGroups(const Record& record) const;
 
   private:
     class Parser;
@@ -118,8 +127,9 @@ class Document {
     std::string name_;
     std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them
     std::string_view bytes_;
-    std::vector<Record> records_;
     std::vector<Section> sections_;
+    std::size_t groupsBegin_ = 0;
+    std::size_t eofBegin_ = 0;
     std::size_t groupsEnd_ = 0;  // offset where the trailer begins
     std::uint64_t largestHandle_ = 0;
     bool crlf_ = false;
