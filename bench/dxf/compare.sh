@@ -56,9 +56,10 @@ readers = [("tvr_dxf (ours)", [os.path.join(build, "bin/dxf_read_once"), large],
 if dxflib:
     readers.append(("dxflib", [dxflib, large], rounds))
 if parser_dir:
-    script = ("const P=require('dxf-parser');const fs=require('fs');"
-              "new P().parseSync(fs.readFileSync(process.argv[1],'utf8'));")
-    readers.append(("dxf-parser (npm)", ["node", "-e", script, large], 1))
+    script = ("const path = require('path'), fs = require('fs');"
+              "const m = require(path.join(process.argv[2], 'node_modules', 'dxf-parser'));"
+              "new (m.default || m)().parseSync(fs.readFileSync(process.argv[1], 'utf8'));")
+    readers.append(("dxf-parser (npm)", ["node", "-e", script, large, parser_dir], 1))
 readers += [("ezdxf", ezdxf_read, 1),
             ("getline line split", [os.path.join(build, "bin/getline_split"), large], rounds),
             ("wc -l", ["wc", "-l", large], rounds)]
