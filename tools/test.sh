@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then an AddressSanitizer and
 # UndefinedBehaviorSanitizer build. Then replays the fuzz corpora and fuzzes each target
-# for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only).
+# for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Last, the
+# Windows x64 build with its tests under Wine (tools/test-windows.sh).
 #
 # Every stage runs even when an earlier one failed, so one run shows every failure; the script
 # names the stages that failed and ends non-zero if any did.
@@ -40,6 +41,7 @@ sanitized() {
 stage "optimised build and tests" optimised
 stage "sanitizer build and tests" sanitized
 stage "fuzz targets" tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"
+stage "Windows build and tests under Wine" tools/test-windows.sh
 
 if ((${#failed[@]})); then
   echo "test.sh: failed stages: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')" >&2
