@@ -111,7 +111,8 @@ SourceLine LineReader::read(const std::string& prompt, bool shown) {
         if (!isSkipped(line)) break;
     }
     if (interactive_) {
-        record_(visible(line) + "\n");
+        // Set apart from the prompt as the line editor shows it.
+        record_(visible(separator(prompt) + line) + "\n");
     } else {
         print_(visible((shown ? "" : prompt) + separator(prompt) + line + "\n"));
     }

@@ -199,6 +199,39 @@ describe("tvrhost --serve in chromium", () => {
         await page.close()
     })
 
+    test("a click on empty paper picks nothing, says so as the terminal does and asks again",
+         async () => {
+        const page = await openPage(context, host.url)
+        await page.click("#tvr")
+        await settled(page)
+        const prompt = await page.evaluate(() => window.tvrPage.state().prompt)
+        assert.match(prompt, /桩号/)
+        // Paper well away from every label: the left edge of the drawing's area, half-way down.
+        const box = await page.locator("#drawing").boundingBox()
+        const paper = {x: box.x + 5, y: box.y + box.height / 2}
+        await page.mouse.move(paper.x, paper.y)
+        assert.equal(await page.evaluate(() => window.tvrPage.hover()), null)
+        const before = (await transcript(page)).length
+        await clickAt(page, paper)
+        const shown = (await transcript(page)).slice(before)
+        // As at the terminal: the answer after the prompt, the host's reason, the prompt again.
+        const sent = shown.match(/^ pick (\S+)\n/)
+        assert.ok(sent, `the pick is on the command line: ${JSON.stringify(shown)}`)
+        assert.equal(shown, ` pick ${sent[1]}\nno label at ${sent[1]}\n${prompt.trimStart()}`)
+        assert.equal(await asking(page), "pick")
+        assert.equal(await page.locator("#prompt").textContent(), prompt.trim())
+        assert.deepEqual(await page.evaluate(() => window.tvrPage.picked()), [])
+        // The run goes on: the labels are picked by clicking them.
+        await clickAt(page, await whereDrawn(page, "85"))
+        assert.deepEqual(await page.evaluate(() => window.tvrPage.picked()), ["85"])
+        await clickAt(page, await whereDrawn(page, "8C"))
+        assert.equal(await asking(page), "drag")
+        await page.keyboard.press("Escape")
+        await settled(page)
+        assert.equal(await asking(page), "command")
+        await page.close()
+    })
+
     test("a second tab takes the session over; the first one only watches", async () => {
         const first = await openPage(context, host.url)
         const second = await openPage(context, host.url)
