@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -29,9 +30,13 @@ struct StaticFile {
 constexpr std::array kPageFiles = {
     StaticFile{"index.html", "text/html; charset=utf-8"},
     StaticFile{"page.js", "text/javascript; charset=utf-8"},
+    StaticFile{"worker.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.css", "text/css; charset=utf-8"},
     StaticFile{"latin.ttf", "font/ttf"},
     StaticFile{"cjk.ttf", "font/ttf"},
+    StaticFile{"cjk-2.ttf", "font/ttf"},
+    StaticFile{"cjk-more.ttf", "font/ttf"},
+    StaticFile{"latin-more.ttf", "font/ttf"},
 };
 
 std::string randomHex(std::size_t bytes) {
@@ -69,6 +74,20 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// Sends body as it is. cpp-httplib compresses a text body handed to it whole on every request,
+// with brotli at its slowest setting: seconds for the page's script, milliseconds for each drag
+// sample's answer, and nothing gained over the loopback. A body of known length from a content
+// provider goes out uncompressed, and a shared one is not copied.
+void sendAsIs(httplib::Response& res, std::shared_ptr<const std::string> body, const char* type) {
+    if (body->empty()) return res.set_content("", type);
+    std::size_t size = body->size();
+    res.set_content_provider(
+        size, type,
+        [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, length);
+        });
+}
+
 }  // namespace
 
 struct WebServer::Impl {
@@ -78,7 +97,7 @@ struct WebServer::Impl {
     std::string base;  // "/t/TOKEN/"
     std::string url;
     int port = 0;
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::shared_ptr<const std::string>> files;
     httplib::Server server;
     std::thread thread;
 
@@ -89,7 +108,8 @@ struct WebServer::Impl {
 
     static void reply(httplib::Response& res, int status, const json& body) {
         res.status = status;
-        res.set_content(dump(body), "application/json; charset=utf-8");
+        sendAsIs(res, std::make_shared<const std::string>(dump(body)),
+                 "application/json; charset=utf-8");
     }
     static void refuse(httplib::Response& res, int status, const std::string& message) {
         reply(res, status, json{{"error", message}});
@@ -163,8 +183,10 @@ struct WebServer::Impl {
         std::string name = path.empty() ? "index.html" : path;
         for (const StaticFile& file : kPageFiles) {
             if (name == file.name) {
-                res.set_header("Cache-Control", "private, max-age=3600");
-                res.set_content(files.at(file.name), file.type);
+                // The page does not change while the server runs, and its URL holds the token.
+                res.headers.erase("Cache-Control");
+                res.set_header("Cache-Control", "private, max-age=86400");
+                sendAsIs(res, files.at(file.name), file.type);
                 return;
             }
         }
@@ -175,8 +197,10 @@ struct WebServer::Impl {
         }
         if (path == "api/labels") {
             PageState state = channel.state();
-            res.set_content(state.labels ? "{\"labels\":" + *state.labels + "}" : "{\"labels\":[]}",
-                            "application/json; charset=utf-8");
+            sendAsIs(res,
+                     std::make_shared<const std::string>(
+                         "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}"),
+                     "application/json; charset=utf-8");
             return;
         }
         if (path == "api/drawing.dxf") {
@@ -184,7 +208,7 @@ struct WebServer::Impl {
             if (!state.drawing) return refuse(res, 503, "the drawing is not ready yet");
             res.set_header("Content-Disposition",
                            "attachment; filename=\"" + safeFileName(config.drawingName) + "\"");
-            res.set_content(*state.drawing, "application/dxf");
+            sendAsIs(res, state.drawing, "application/dxf");
             return;
         }
         refuse(res, 404, "no such page");
@@ -263,7 +287,9 @@ standin::Result<std::unique_ptr<WebServer>> WebServer::start(const Config& confi
             return Failure{"the page is not built: " + (config.root / file.name).string() +
                            " is missing (tools/setup.sh installs what it needs, the build makes it)"};
         }
-        impl->files[file.name].assign(std::istreambuf_iterator<char>(in), {});
+        impl->files[file.name] =
+            std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                                std::istreambuf_iterator<char>());
     }
     if (config.port < 0 || config.port > 65535) {
         return Failure{"port " + std::to_string(config.port) + " is not a TCP port (0 to 65535)"};

@@ -8,7 +8,8 @@
 // that resolves to 127.0.0.1. Bad requests get a 4xx with a JSON {"error": ...} and change
 // nothing.
 //
-//   GET  /t/TOKEN/                the page (index.html; page.js, page.css and the fonts beside it)
+//   GET  /t/TOKEN/                the page (index.html; page.js, worker.js, page.css and the
+//                                 fonts beside it)
 //   GET  /t/TOKEN/api/state       what the host asks, its output from ?since=N on, the drawing's
 //                                 revision and whether it has unsaved changes
 //   GET  /t/TOKEN/api/labels      the outlines of the labels a pick by point can hit

@@ -25,21 +25,36 @@ window.tvrPage = {
     state: () => state,
     picked: () => picked.map(label => label.handle),
     hover: () => hover?.handle ?? null,
-    busy: () => sending !== null || pendingMove !== null || loadedRevision !== state.revision,
+    busy: () => sending !== null || pendingMove !== null || loading !== null ||
+                shownRevision !== state.revision,
     drawingPoint: (clientX, clientY) => toDrawing(clientX, clientY),
 }
 
-const viewer = new DxfViewer(container, {
-    clearColor: new Color("#000000"),
-    autoResize: true,
-    antialias: true,
-    retainParsedDxf: true,
-})
+// Two viewers, one shown: a new revision of the drawing is loaded into the hidden one while the
+// shown one stays as it was, drawn and answering the mouse; they swap once the new one is ready.
+function makeViewer() {
+    const layer = document.createElement("div")
+    layer.className = "viewer hidden"
+    container.insertBefore(layer, overlay)
+    const v = new DxfViewer(layer, {
+        clearColor: new Color("#000000"),
+        autoResize: true,
+        antialias: true,
+        retainParsedDxf: true,
+    })
+    v.Subscribe("viewChanged", drawOverlay)
+    v.Subscribe("resized", drawOverlay)
+    return {layer, viewer: v}
+}
+let front = makeViewer()
+let back = makeViewer()
+let viewer = front.viewer
 
 let client = null        // this tab's claim on the session; null when another tab holds it
 let state = {asking: "stopped", prompt: "", drag: null, revision: -1}
 let outputEnd = 0        // how much of the host's output the pane shows
-let loadedRevision = -1
+let shownRevision = -1  // the revision of the drawing shown
+let loading = null       // the load in progress
 let labels = []          // {handle, corners: [[x, y] x 4], margin}, in drawing order
 let hover = null         // the label a click would pick
 let picked = []          // labels picked in the running command
@@ -113,8 +128,8 @@ function show(next) {
     } else {
         setStatus(state.modified ? "unsaved changes" : "")
     }
-    if (state.revision !== loadedRevision && state.revision > 0) {
-        loadDrawing(state.revision)
+    if (state.revision !== shownRevision && state.revision > 0 && !loading) {
+        loading = loadDrawing(state.revision)
     }
     if (state.asking !== "pick") hover = null
     drawOverlay()
@@ -145,19 +160,36 @@ function setStatus(text) {
 
 // ----- the drawing ------------------------------------------------------------------------------
 
+// Each font is loaded only when the drawing has a character that the ones before it lack: most
+// drawings need only the first two (subset_fonts.py says what each holds).
+const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.ttf"]
+
 async function loadDrawing(revision) {
-    loadedRevision = revision
     const started = performance.now()
-    const view = currentView()
     try {
-        await viewer.Load({url: "api/drawing.dxf?revision=" + revision, fonts: ["latin.ttf", "cjk.ttf"]})
-        labels = (await call("GET", "labels")).labels
-        if (view) restoreView(view)
+        const outlines = call("GET", "labels")
+        await back.viewer.Load({
+            url: "api/drawing.dxf?revision=" + revision,
+            fonts: FONTS,
+            workerFactory: () => new Worker("worker.js"),
+        })
+        const view = currentView()
+        if (view) restoreView(back.viewer, view)
+        labels = (await outlines).labels
+        back.layer.classList.remove("hidden")
+        front.layer.classList.add("hidden")
+        ;[front, back] = [back, front]
+        viewer = front.viewer
+        back.viewer.Clear()
         stats.loadMs.push(performance.now() - started)
         container.dataset.revision = revision
     } catch (e) {
         setStatus("cannot draw the drawing: " + e.message)
     }
+    shownRevision = revision
+    loading = null
+    // The drawing may have changed again while this revision loaded.
+    if (state.revision !== shownRevision) loading = loadDrawing(state.revision)
     drawOverlay()
 }
 
@@ -165,7 +197,7 @@ async function loadDrawing(revision) {
 function currentView() {
     const camera = viewer.GetCamera()
     const origin = viewer.GetOrigin()
-    if (loadedRevision < 0 || !origin || !viewer.GetBounds()) return null
+    if (shownRevision < 0 || !origin || !viewer.GetBounds()) return null
     return {
         x: camera.position.x + origin.x,
         y: camera.position.y + origin.y,
@@ -173,9 +205,9 @@ function currentView() {
     }
 }
 
-function restoreView({x, y, width}) {
-    const origin = viewer.GetOrigin()
-    viewer.SetView({x: x - origin.x, y: y - origin.y}, width)
+function restoreView(target, {x, y, width}) {
+    const origin = target.GetOrigin()
+    target.SetView({x: x - origin.x, y: y - origin.y}, width)
 }
 
 function fitView() {
@@ -320,7 +352,19 @@ function capHeight() {
 const ACI = ["#000000", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff", "#ff00ff",
              "#ffffff", "#808080", "#c0c0c0"]
 
+// The colour of the label being dragged, looked up once per drag rather than on every sample.
+let dragColor = {revision: -1, source: null, color: null}
+
 function colorOf(e) {
+    if (dragColor.revision !== shownRevision || dragColor.source !== e.source ||
+        dragColor.colorIndex !== e.colorIndex || dragColor.layer !== e.layer) {
+        dragColor = {revision: shownRevision, source: e.source, colorIndex: e.colorIndex,
+                     layer: e.layer, color: lookUpColor(e)}
+    }
+    return dragColor.color
+}
+
+function lookUpColor(e) {
     const dxf = viewer.GetDxf()
     const source = dxf?.entities?.find(s => s.handle === e.source)
     const hex = n => "#" + n.toString(16).padStart(6, "0")
@@ -396,8 +440,6 @@ $("commandLine").addEventListener("submit", e => {
 $("tvr").addEventListener("click", () => send("tvr"))
 $("save").addEventListener("click", () => send("save"))
 $("fit").addEventListener("click", fitView)
-viewer.Subscribe("viewChanged", drawOverlay)
-viewer.Subscribe("resized", drawOverlay)
 
 // ----- start ------------------------------------------------------------------------------------
 
@@ -414,12 +456,9 @@ async function poll() {
 }
 
 async function start() {
-    try {
-        client = (await call("POST", "claim", {})).client
-    } catch (e) {
-        client = null
-    }
+    const claimed = call("POST", "claim", {}).catch(() => ({client: null}))
     const first = await call("GET", "state?since=0")
+    client = (await claimed).client
     $("name").textContent = first.name
     document.title = first.name + " - tvrhost"
     $("download").setAttribute("download", first.name)
