@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
+#include <unordered_map>
 
 #include "db_stub.h"
 #include "standin/inspect.h"
 
-AcDbDatabase::AcDbDatabase() = default;
+// A deque keeps every slot where it is as slots are added, so ids can point at them.
+struct AcDbDatabase::Slots {
+    std::deque<AcDbStub> inOrder;
+    std::unordered_map<Adesk::UInt64, AcDbStub*> byHandle;
+    Adesk::UInt64 largestHandle = 0;
+};
+
+AcDbDatabase::AcDbDatabase() : slots_(std::make_unique<Slots>()) {}
 
 AcDbDatabase::~AcDbDatabase() = default;
 
@@ -17,17 +26,17 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbH
     if (handle.isNull()) {
         if (!hasHandleLeft()) return {};
         handle = handseed_;
-    } else if (byHandle_.count(handle.value()) != 0) {
-        return {};
     }
-    auto stub = std::make_unique<AcDbStub>();
-    stub->database = this;
-    stub->handle = handle;
-    stub->entity = std::move(entity);
-    const AcDbObjectId id = StandinAccess::makeId(stub.get());
-    StandinAccess::setObjectId(*stub->entity, id);
-    byHandle_[handle.value()] = stub.get();
-    stubs_.push_back(std::move(stub));
+    const auto [slot, added] = slots_->byHandle.try_emplace(handle.value(), nullptr);
+    if (!added) return {};
+    AcDbStub& stub = slots_->inOrder.emplace_back();
+    slot->second = &stub;
+    slots_->largestHandle = std::max(slots_->largestHandle, handle.value());
+    stub.database = this;
+    stub.handle = handle;
+    stub.entity = std::move(entity);
+    const AcDbObjectId id = StandinAccess::makeId(&stub);
+    StandinAccess::setObjectId(*stub.entity, id);
     if (handle.value() >= handseed_.value()) handseed_ = AcDbHandle(seedPast(handle.value()));
     return id;
 }
@@ -39,14 +48,14 @@ AcDbObjectId AcDbDatabase::appendToModelSpace(AcDbEntity* entity) {
 }
 
 AcDbObjectId AcDbDatabase::idOf(AcDbHandle handle) const {
-    auto found = byHandle_.find(handle.value());
-    return found == byHandle_.end() ? AcDbObjectId() : StandinAccess::makeId(found->second);
+    auto found = slots_->byHandle.find(handle.value());
+    return found == slots_->byHandle.end() ? AcDbObjectId() : StandinAccess::makeId(found->second);
 }
 
 std::vector<AcDbObjectId> AcDbDatabase::entityIds() const {
     std::vector<AcDbObjectId> ids;
-    ids.reserve(stubs_.size());
-    for (const auto& stub : stubs_) ids.push_back(StandinAccess::makeId(stub.get()));
+    ids.reserve(slots_->inOrder.size());
+    for (AcDbStub& stub : slots_->inOrder) ids.push_back(StandinAccess::makeId(&stub));
     return ids;
 }
 
@@ -69,13 +78,13 @@ Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id,
 
 int AcDbDatabase::openCount() const {
     int count = 0;
-    for (const auto& stub : stubs_) count += stub->openCount;
+    for (const AcDbStub& stub : slots_->inOrder) count += stub.openCount;
     return count;
 }
 
 void AcDbDatabase::setHandseed(AcDbHandle seed) {
     Adesk::UInt64 next = std::max<Adesk::UInt64>(seed.value(), 1);
-    if (!byHandle_.empty()) next = std::max(next, seedPast(byHandle_.rbegin()->first));
+    if (!slots_->byHandle.empty()) next = std::max(next, seedPast(slots_->largestHandle));
     handseed_ = AcDbHandle(next);
 }
 

@@ -49,32 +49,39 @@ ACRX_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 
 namespace {
 
-// Names live as long as the process; the table only grows, and its nodes never move.
-const std::u16string* internName(std::u16string name) {
-    static std::unordered_set<std::u16string> names;
-    return &*names.insert(std::move(name)).first;
-}
+// Looks names up by view, so that finding a name already in the table copies nothing.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const {
+        return std::hash<std::u16string_view>()(name);
+    }
+};
 
 }  // namespace
 
-AcDbEntity::AcDbEntity() : dxfName_(internName(u"")), layer_(internName(u"0")) {}
+// Names live as long as the process; the table only grows, and its nodes never move.
+const std::u16string* StandinAccess::intern(std::u16string_view name) {
+    static std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
+    auto found = names.find(name);
+    if (found == names.end()) found = names.emplace(name).first;
+    return &*found;
+}
 
-std::unique_ptr<AcDbEntity> StandinAccess::makeEntity(std::u16string dxfName) {
+AcDbEntity::AcDbEntity() {
+    static const std::u16string* const kNoType = StandinAccess::intern(u"");
+    static const std::u16string* const kLayerZero = StandinAccess::intern(u"0");
+    dxfName_ = kNoType;
+    layer_ = kLayerZero;
+}
+
+std::unique_ptr<AcDbEntity> StandinAccess::makeEntity(std::u16string_view dxfName) {
     std::unique_ptr<AcDbEntity> entity(new AcDbEntity);
-    setDxfName(*entity, std::move(dxfName));
+    setDxfName(*entity, dxfName);
     return entity;
 }
 
-void StandinAccess::setDxfName(AcDbEntity& entity, std::u16string dxfName) {
-    entity.dxfName_ = internName(std::move(dxfName));
-}
-
-void StandinAccess::setLayer(AcDbEntity& entity, std::u16string layer) {
-    entity.layer_ = internName(std::move(layer));
-}
-
-std::unique_ptr<AcDbEntity> standin::makeEntity(std::u16string dxfName) {
-    return StandinAccess::makeEntity(std::move(dxfName));
+std::unique_ptr<AcDbEntity> standin::makeEntity(std::u16string_view dxfName) {
+    return StandinAccess::makeEntity(dxfName);
 }
 
 AcDbEntity::AcDbEntity(const AcDbEntity& other)

@@ -19,7 +19,16 @@ bool isPositive(double value) { return std::isfinite(value) && value > 0; }
 
 ACRX_DEFINE_MEMBERS(AcDbText, AcDbEntity)
 
-AcDbText::AcDbText() { StandinAccess::setDxfName(*this, u"TEXT"); }
+namespace {
+
+const std::u16string* standardStyle() {
+    static const std::u16string* const kStandard = StandinAccess::intern(u"Standard");
+    return kStandard;
+}
+
+}  // namespace
+
+AcDbText::AcDbText() : style_(standardStyle()) { StandinAccess::setDxfName(*this, u"TEXT"); }
 
 AcRxObject* AcDbText::clone() const {
     if (standin::clonesFail()) return nullptr;
@@ -82,7 +91,7 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double factor) {
 
 ACRX_DEFINE_MEMBERS(AcDbMText, AcDbEntity)
 
-AcDbMText::AcDbMText() { StandinAccess::setDxfName(*this, u"MTEXT"); }
+AcDbMText::AcDbMText() : style_(standardStyle()) { StandinAccess::setDxfName(*this, u"MTEXT"); }
 
 AcRxObject* AcDbMText::clone() const {
     if (standin::clonesFail()) return nullptr;

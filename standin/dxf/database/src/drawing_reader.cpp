@@ -138,14 +138,14 @@ EntityGroups scanLabel(GroupCursor groups, std::string_view type) {
     return e;
 }
 
+// The label of those groups on that layer, with that style (null: Standard).
 std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& codec,
-                                      const std::u16string& layer) {
+                                      const std::u16string& layer, const std::u16string* style) {
     std::unique_ptr<AcDbEntity> entity;
     if (e.type == "TEXT") {
         auto text = std::make_unique<AcDbText>();
-        const std::u16string value = codec.decode(e.values[kText].value_or(""), false);
         const AcGePoint3d position = e.point(kX10, kY10, kZ10);
-        text->setTextString(value.c_str());
+        standin::setText(*text, codec.decode(e.values[kText].value_or(""), false));
         text->setPosition(position);
         text->setAlignmentPoint(e.has(kX11) ? e.point(kX11, kY11, kZ11) : position);
         text->setHorizontalMode(static_cast<AcDb::TextHorzMode>(e.integer(kInt72)));
@@ -153,16 +153,13 @@ std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& co
         if (e.has(kHeight)) text->setHeight(e.real(kHeight));
         text->setRotation(e.real(kRotation) * std::numbers::pi / 180);
         if (e.has(kReal41)) text->setWidthFactor(e.real(kReal41));
-        if (e.has(kStyle) && *e.values[kStyle] != "Standard") {
-            standin::setStyleName(*text, codec.decode(*e.values[kStyle], false));
-        }
+        if (style) standin::setStyleName(*text, *style);
         entity = std::move(text);
     } else if (e.type == "MTEXT") {
         auto mtext = std::make_unique<AcDbMText>();
         std::string bytes = e.mtextChunks;
         bytes += e.values[kText].value_or("");
-        const std::u16string contents = codec.decode(bytes, true);
-        mtext->setContents(contents.c_str());
+        standin::setContents(*mtext, codec.decode(bytes, true));
         mtext->setLocation(e.point(kX10, kY10, kZ10));
         if (e.has(kHeight)) mtext->setTextHeight(e.real(kHeight));
         if (e.has(kReal41)) mtext->setWidth(e.real(kReal41));
@@ -175,9 +172,7 @@ std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& co
             const double radians = e.real(kRotation) * std::numbers::pi / 180;
             mtext->setDirection({std::cos(radians), std::sin(radians), 0});
         }
-        if (e.has(kStyle) && *e.values[kStyle] != "Standard") {
-            standin::setStyleName(*mtext, codec.decode(*e.values[kStyle], false));
-        }
+        if (style) standin::setStyleName(*mtext, *style);
         entity = std::move(mtext);
     }
     standin::setLayer(*entity, layer);
@@ -219,8 +214,8 @@ class DrawingReader final : public RecordVisitor {
                 GroupCursor groups = doc.groups(record);
                 for (Group g; groups.next(g);) {
                     if (g.code == 2) {
-                        blockIsModelSpace_ =
-                            standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
+                        blockIsModelSpace_ = standin::equalsIgnoringAsciiCase(
+                            standin::trimBlanks(g.value), "*Model_Space");
                     }
                 }
             } else if (type == "ENDBLK") {
@@ -263,15 +258,17 @@ class DrawingReader final : public RecordVisitor {
         for (Group g; groups.next(g);) {
             if (g.code == 5) handle = handleOf(g.value);
             if (g.code == 2)
-                modelSpace = standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
+                modelSpace =
+                    standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
         }
         if (modelSpace) d_.modelSpaceOwner_ = handle;
     }
 
-    const std::u16string& layerOf(std::string_view bytes) {
-        auto found = layers_.find(bytes);
-        if (found == layers_.end()) {
-            found = layers_.emplace(bytes, d_.codec_.decode(bytes, false)).first;
+    // A layer's or style's name, decoded once for all the labels that give it.
+    const std::u16string& nameOf(std::string_view bytes) {
+        auto found = names_.find(bytes);
+        if (found == names_.end()) {
+            found = names_.emplace(bytes, d_.codec_.decode(bytes, false)).first;
         }
         return found->second;
     }
@@ -279,13 +276,15 @@ class DrawingReader final : public RecordVisitor {
     void addLabel(const Document& doc, const Record& record, std::string_view type,
                   bool blockIsModelSpace) {
         const EntityGroups e = scanLabel(doc.groups(record), type);
-        const std::u16string& layer = layerOf(e.values[kLayer].value_or("0"));
+        const std::u16string& layer = nameOf(e.values[kLayer].value_or("0"));
+        const std::u16string* style =
+            e.has(kStyle) && *e.values[kStyle] != "Standard" ? &nameOf(*e.values[kStyle]) : nullptr;
         const std::uint64_t owner = e.handle(kOwner);
         const bool modelSpace =
             inBlock_ ? blockIsModelSpace
                      : e.integer(kPaperSpace) == 0 &&
                            (d_.modelSpaceOwner_ == 0 || owner == 0 || owner == d_.modelSpaceOwner_);
-        auto entity = makeLabel(e, d_.codec_, layer);
+        auto entity = makeLabel(e, d_.codec_, layer, style);
         standin::setInModelSpace(*entity, modelSpace);
         AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle(kHandle)));
         if (id.isNull()) {
@@ -303,7 +302,7 @@ class DrawingReader final : public RecordVisitor {
     std::string_view section_;
     bool inBlock_ = false;
     bool blockIsModelSpace_ = false;
-    std::unordered_map<std::string_view, std::u16string> layers_;
+    std::unordered_map<std::string_view, std::u16string> names_;
 };
 
 ReadResult DrawingReader::finish(std::string error) {

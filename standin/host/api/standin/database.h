@@ -4,8 +4,6 @@
 // type of such an entity by its handle, through the describer that the drawing installs.
 #pragma once
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +86,8 @@ class AcDbDatabase {
     void standinErase(AcDbStub* stub);
 
   private:
-    std::deque<std::unique_ptr<AcDbStub>> stubs_;
-    std::map<Adesk::UInt64, AcDbStub*> byHandle_;
+    struct Slots;  // the entities' slots in drawing order and by handle
+    std::unique_ptr<Slots> slots_;
     AcDbHandle handseed_{1};
     const OutsideEntities* outside_ = nullptr;
 };

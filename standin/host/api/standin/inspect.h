@@ -6,8 +6,10 @@
 // one friend, so that a module that used any of it would not build against the real host.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arx/arx.h"
@@ -23,11 +25,18 @@ struct StandinAccess {
     static void setObjectId(AcDbObject& object, AcDbObjectId id) { object.id_ = id; }
 
     static AcRxClass* registerClass(const ACHAR* name, AcRxClass* parent);
-    static std::unique_ptr<AcDbEntity> makeEntity(std::u16string dxfName);
-    static void setDxfName(AcDbEntity& entity, std::u16string dxfName);
+    // The one copy of a name in the process-wide table of names; it lives as long as the
+    // process.
+    static const std::u16string* intern(std::u16string_view name);
+    static std::unique_ptr<AcDbEntity> makeEntity(std::u16string_view dxfName);
+    static void setDxfName(AcDbEntity& entity, std::u16string_view dxfName) {
+        entity.dxfName_ = intern(dxfName);
+    }
     static const std::u16string& dxfName(const AcDbEntity& entity) { return *entity.dxfName_; }
     static const std::u16string& layer(const AcDbEntity& entity) { return *entity.layer_; }
-    static void setLayer(AcDbEntity& entity, std::u16string layer);
+    static void setLayer(AcDbEntity& entity, std::u16string_view layer) {
+        entity.layer_ = intern(layer);
+    }
     static bool inModelSpace(const AcDbEntity& entity) { return entity.inModelSpace_; }
     static void setInModelSpace(AcDbEntity& entity, bool inModelSpace) {
         entity.inModelSpace_ = inModelSpace;
@@ -35,13 +44,23 @@ struct StandinAccess {
     static AcDbHandle cloneSource(const AcDbEntity& entity) { return entity.cloneSource_; }
     static const std::u16string& text(const AcDbText& text) { return text.text_; }
     static const std::u16string& contents(const AcDbMText& mtext) { return mtext.contents_; }
-    static const std::u16string& styleName(const AcDbText& text) { return text.style_; }
-    static const std::u16string& styleName(const AcDbMText& mtext) { return mtext.style_; }
-    static void setStyleName(AcDbText& text, std::u16string style) {
-        text.style_ = std::move(style);
+    // As setTextString and setContents with the text's own buffer, which the label takes
+    // over: the text ends at its first U+0000, as a host string does.
+    static void setText(AcDbText& text, std::u16string&& value) {
+        text.text_ = std::move(value);
+        text.text_.resize(std::min(text.text_.find(u'\0'), text.text_.size()));
     }
-    static void setStyleName(AcDbMText& mtext, std::u16string style) {
-        mtext.style_ = std::move(style);
+    static void setContents(AcDbMText& mtext, std::u16string&& value) {
+        mtext.contents_ = std::move(value);
+        mtext.contents_.resize(std::min(mtext.contents_.find(u'\0'), mtext.contents_.size()));
+    }
+    static const std::u16string& styleName(const AcDbText& text) { return *text.style_; }
+    static const std::u16string& styleName(const AcDbMText& mtext) { return *mtext.style_; }
+    static void setStyleName(AcDbText& text, std::u16string_view style) {
+        text.style_ = intern(style);
+    }
+    static void setStyleName(AcDbMText& mtext, std::u16string_view style) {
+        mtext.style_ = intern(style);
     }
 
     static const std::vector<Command>& commands(const AcEdCommandStack& stack) {
@@ -76,11 +95,11 @@ namespace standin {
 
 // Entities. An entity of a type that the stand-in does not model is a plain AcDbEntity that
 // carries its DXF type name; makeEntity makes one, outside any drawing.
-std::unique_ptr<AcDbEntity> makeEntity(std::u16string dxfName);
+std::unique_ptr<AcDbEntity> makeEntity(std::u16string_view dxfName);
 inline const std::u16string& dxfName(const AcDbEntity& e) { return StandinAccess::dxfName(e); }
 inline const std::u16string& layer(const AcDbEntity& e) { return StandinAccess::layer(e); }
-inline void setLayer(AcDbEntity& e, std::u16string layer) {
-    StandinAccess::setLayer(e, std::move(layer));
+inline void setLayer(AcDbEntity& e, std::u16string_view layer) {
+    StandinAccess::setLayer(e, layer);
 }
 // False for entities of paper space or of a block; only model-space entities can be picked
 // by point or window.
@@ -95,14 +114,16 @@ inline AcDbHandle cloneSource(const AcDbEntity& e) { return StandinAccess::clone
 // A label's text as stored, without a buffer to free.
 inline const std::u16string& text(const AcDbText& t) { return StandinAccess::text(t); }
 inline const std::u16string& contents(const AcDbMText& m) { return StandinAccess::contents(m); }
+// Sets a label's text without copying it (a reader's decoded text), as setTextString and
+// setContents would set it.
+inline void setText(AcDbText& t, std::u16string&& s) { StandinAccess::setText(t, std::move(s)); }
+inline void setContents(AcDbMText& m, std::u16string&& s) {
+    StandinAccess::setContents(m, std::move(s));
+}
 inline const std::u16string& styleName(const AcDbText& t) { return StandinAccess::styleName(t); }
 inline const std::u16string& styleName(const AcDbMText& m) { return StandinAccess::styleName(m); }
-inline void setStyleName(AcDbText& t, std::u16string s) {
-    StandinAccess::setStyleName(t, std::move(s));
-}
-inline void setStyleName(AcDbMText& m, std::u16string s) {
-    StandinAccess::setStyleName(m, std::move(s));
-}
+inline void setStyleName(AcDbText& t, std::u16string_view s) { StandinAccess::setStyleName(t, s); }
+inline void setStyleName(AcDbMText& m, std::u16string_view s) { StandinAccess::setStyleName(m, s); }
 
 // Commands, as the host's command line finds them when the user types a name.
 using Command = StandinAccess::Command;

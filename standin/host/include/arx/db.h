@@ -86,8 +86,8 @@ class AcDbEntity : public AcDbObject {
 
   private:
     friend struct StandinAccess;
-    // Type and layer names repeat across a drawing's entities, so each entity points into one
-    // process-wide table of names instead of holding copies.
+    // Type, layer and style names repeat across a drawing's entities, so each entity points
+    // into one process-wide table of names instead of holding copies.
     const std::u16string* dxfName_;
     const std::u16string* layer_;
     Adesk::UInt16 colorIndex_ = 256;
@@ -138,7 +138,7 @@ class AcDbText : public AcDbEntity {
     double height_ = 2.5;
     double rotation_ = 0;
     double widthFactor_ = 1;
-    std::u16string style_ = u"Standard";
+    const std::u16string* style_;
 };
 
 // A multi-line text label, anchored at its location by its attachment point. Its contents
@@ -188,7 +188,7 @@ class AcDbMText : public AcDbEntity {
     double width_ = 0;
     AttachmentPoint attachment_ = kTopLeft;
     AcGeVector3d direction_{1, 0, 0};
-    std::u16string style_ = u"Standard";
+    const std::u16string* style_;
 };
 
 // Opens the entity for reading (mode kForRead). eOk and the entity on success; the null id,
