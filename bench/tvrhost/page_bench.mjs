@@ -5,9 +5,10 @@
 //
 // - drawn: from opening the page's URL to the drawing drawn and its labels pickable, for the
 //   sample road plan and for a drawing of about 10 MB (bench/dxf/make_large_drawing.py,
-//   50,000 entities), in a fresh tab each run;
+//   50,000 entities), each run in a fresh browser context (nothing cached);
 // - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
-//   sample to the page having redrawn the label where the host put it, over 300 moves.
+//   sample to the page having redrawn the label where the host put it, over 300 moves;
+// - placed and drawn: from the click that puts the label down to the changed drawing drawn.
 import {execFileSync, spawn} from "node:child_process"
 import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
 import {createRequire} from "node:module"
@@ -43,24 +44,24 @@ const percentile = (values, p) => {
 }
 const ms = v => v.toFixed(1) + " ms"
 
-async function timeDrawn(context, url, count) {
+async function timeDrawn(browser, url, count) {
     const times = []
     for (let i = 0; i < count; i++) {
+        const context = await browser.newContext({viewport: {width: 1200, height: 800}})
         const page = await context.newPage()
-        await page.setViewportSize({width: 1200, height: 800})
         const started = Date.now()
         await page.goto(url, {waitUntil: "commit"})
         await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
                                    !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
         times.push(Date.now() - started)
-        await page.close()
+        await context.close()
     }
     return times
 }
 
-async function timeDrag(context, url) {
+async function timeDrag(browser, url) {
+    const context = await browser.newContext({viewport: {width: 1200, height: 800}})
     const page = await context.newPage()
-    await page.setViewportSize({width: 1200, height: 800})
     await page.goto(url, {waitUntil: "commit"})
     await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
                                !window.tvrPage.busy(), null, {timeout: 120000})
@@ -86,13 +87,16 @@ async function timeDrag(context, url) {
     }
     const elapsed = Date.now() - started
     const samples = await page.evaluate(() => window.tvrStats.dragMs)
-    await page.keyboard.press("Escape")
-    await page.close()
-    return {samples, perSecond: moves / (elapsed / 1000)}
+    const clicked = Date.now()
+    await page.mouse.click(600, 300)
+    await settled()
+    const placed = Date.now() - clicked
+    await context.close()
+    return {samples, perSecond: moves / (elapsed / 1000), placed}
 }
 
 const folder = mkdtempSync(join(tmpdir(), "tvr-page-bench-"))
-const context = await chromium.launchPersistentContext(join(folder, "profile"), {
+const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -105,21 +109,22 @@ try {
     execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), large, "50000"])
 
     let host = await startHost(sample)
-    const drawnSample = await timeDrawn(context, host.url, runs)
+    const drawnSample = await timeDrawn(browser, host.url, runs)
     console.log(`sample drawn (${runs} runs):          median ${ms(percentile(drawnSample, 50))}, ` +
                 `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)`)
-    const drag = await timeDrag(context, host.url)
+    const drag = await timeDrag(browser, host.url)
     console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
                 `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
                 `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time`)
+    console.log(`placed and drawn anew:            ${ms(drag.placed)}`)
     host.child.kill("SIGTERM")
     host = await startHost(large)
-    const drawnLarge = await timeDrawn(context, host.url, largeRuns)
+    const drawnLarge = await timeDrawn(browser, host.url, largeRuns)
     host.child.kill("SIGTERM")
     const mb = (statSync(large).size / 1e6).toFixed(1)
     console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +
                 `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)`)
 } finally {
-    await context.close()
+    await browser.close()
     rmSync(folder, {recursive: true, force: true})
 }

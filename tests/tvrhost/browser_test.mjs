@@ -136,6 +136,8 @@ async function runTvr(page, first, second, to, screenshot) {
     await page.mouse.click(to.x, to.y)
     await settled(page)
     assert.equal(await asking(page), "command")
+    // The drawing drawn anew holds the label; the stand-in for it while it was drawn is gone.
+    assert.deepEqual(await page.evaluate(() => window.tvrPage.placed()), [])
     const clicks = [...(await transcript(page)).matchAll(/click (-?[\d.]+),(-?[\d.]+)/g)]
     return clicks.at(-1).slice(1, 3)
 }

@@ -24,6 +24,7 @@ window.tvrPage = {
     labels: () => labels,
     state: () => state,
     picked: () => picked.map(label => label.handle),
+    placed: () => placed.map(({label}) => anchorOf(label)),
     hover: () => hover?.handle ?? null,
     busy: () => sending !== null || pendingMove !== null || loading !== null ||
                 shownRevision !== state.revision,
@@ -62,6 +63,7 @@ let pointer = null       // the cursor in drawing coordinates
 let sending = null       // the request in flight
 let pendingMove = null   // the latest cursor position not yet sent as a drag sample
 let moveSentAt = 0
+let placed = []          // labels put down whose drawing is still being drawn anew
 
 // ----- the host ---------------------------------------------------------------------------------
 
@@ -187,6 +189,7 @@ async function loadDrawing(revision) {
         setStatus("cannot draw the drawing: " + e.message)
     }
     shownRevision = revision
+    placed = placed.filter(p => p.revision > revision)
     loading = null
     // The drawing may have changed again while this revision loaded.
     if (state.revision !== shownRevision) loading = loadDrawing(state.revision)
@@ -285,6 +288,7 @@ function drawOverlay() {
     if (!viewer.GetOrigin()) return
     for (const label of picked) outline(ctx, label, "#ffcc00", [])
     if (hover) outline(ctx, hover, "#33ddff", [6, 4])
+    for (const {label} of placed) drawLabel(ctx, label)
     if (state.asking === "drag" && state.drag) drawLabel(ctx, state.drag)
 }
 
@@ -306,7 +310,7 @@ function outline(ctx, label, color, dash) {
 // The label as the drawing will hold it: its text, height, rotation, width factor,
 // justification and colour, at the point the host last sampled.
 function drawLabel(ctx, e) {
-    const anchor = e.type === "TEXT" ? (e.defaultAlignment ? e.position : e.alignment) : e.location
+    const anchor = anchorOf(e)
     const p = toScreen(anchor[0], anchor[1])
     const angle = e.type === "TEXT" ? e.rotation : Math.atan2(e.direction[1], e.direction[0])
     ctx.save()
@@ -351,6 +355,18 @@ function capHeight() {
 // AutoCAD's colour index: the first nine and the greys; others through the parser's table.
 const ACI = ["#000000", "#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff", "#ff00ff",
              "#ffffff", "#808080", "#c0c0c0"]
+
+// The point of the label that the drag moves.
+function anchorOf(e) {
+    return e.type === "TEXT" ? (e.defaultAlignment ? e.position : e.alignment) : e.location
+}
+
+function movedTo(e, [x, y]) {
+    const [ax, ay] = anchorOf(e)
+    const shift = ([px, py]) => [px + x - ax, py + y - ay]
+    return e.type === "TEXT" ? {...e, position: shift(e.position), alignment: shift(e.alignment)}
+                             : {...e, location: shift(e.location)}
+}
 
 // The colour of the label being dragged, looked up once per drag rather than on every sample.
 let dragColor = {revision: -1, source: null, color: null}
@@ -397,7 +413,17 @@ container.addEventListener("pointerup", e => {
         })
     } else if (state.asking === "drag") {
         pendingMove = null
-        send("click " + formatPoint(p))
+        const at = formatPoint(p)
+        const label = state.drag
+        const revision = state.revision
+        send("click " + at).then(() => {
+            // Until the changed drawing is drawn, which takes a while for a large one, the label
+            // is shown where it was put down.
+            if (label && state.revision !== revision && state.revision !== shownRevision) {
+                placed.push({revision: state.revision, label: movedTo(label, at.split(",").map(Number))})
+                drawOverlay()
+            }
+        })
     }
 })
 container.addEventListener("pointermove", e => {
