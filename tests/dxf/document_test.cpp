@@ -33,7 +33,7 @@ std::string dump(const Document& document) {
 
 std::string readError(const std::string& bytes) {
     Document document;
-    return Document::read(bytes, "plan.dxf", document);
+    return Document::read(bytes, "plan.dxf", document).error();
 }
 
 TEST(DocumentTest, KeepsEveryByteAndIndexesRecords) {
@@ -41,7 +41,7 @@ TEST(DocumentTest, KeepsEveryByteAndIndexesRecords) {
         "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nTEXT\r\n  8\r\nlayer \r\n 10\r\n1.5\r\n"
         "  1\r\nK1+200\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\nafter\n";
     Document document;
-    ASSERT_EQ("", Document::read(bytes, "plan.dxf", document));
+    ASSERT_EQ("", Document::read(bytes, "plan.dxf", document).error());
     EXPECT_EQ(
         "1 0=SECTION|2=ENTITIES\n"
         "5 0=TEXT|8=layer |10=1.5|1=K1+200\n"
@@ -79,7 +79,7 @@ TEST(DocumentTest, AcceptsUnusualButValidForms) {
     };
     for (const auto& row : cases) {
         Document document;
-        ASSERT_EQ("", Document::read(row.bytes, "plan.dxf", document)) << row.bytes;
+        ASSERT_EQ("", Document::read(row.bytes, "plan.dxf", document).error()) << row.bytes;
         EXPECT_EQ(row.dump, dump(document)) << row.bytes;
         EXPECT_EQ(row.bytes, document.bytes());
     }
@@ -201,7 +201,7 @@ TEST(DocumentTest, RefusesWhatIsNoRegularFileAtOnce) {
     alarm(20);  // a read that blocks fails the test instead of hanging it
     for (const auto& row : cases) {
         Document document;
-        EXPECT_EQ(row.path + ": " + row.why, Document::readFile(row.path, document));
+        EXPECT_EQ(row.path + ": " + row.why, Document::readFile(row.path, document).error());
     }
     alarm(0);
     close(listening);
@@ -219,7 +219,7 @@ TEST(DocumentTest, ReadsEverySampleDrawingAndTilesItsBytes) {
     ASSERT_EQ(5u, paths.size());
     for (const auto& path : paths) {
         Document document;
-        ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document));
+        ASSERT_EQ("", Document::read(testing::readFile(path), path.filename(), document).error());
         std::string joined(document.bytes().substr(0, document.groupsBegin()));
         const std::vector<Record> records = document.records();
         for (const Record& record : records) joined += document.recordBytes(record);

@@ -115,7 +115,7 @@ std::string written(const Drawing& drawing) {
 // The written drawing's last entity record and its $HANDSEED value.
 std::string lastEntity(const std::string& bytes) {
     Document document;
-    EXPECT_EQ("", Document::read(bytes, "written.dxf", document));
+    EXPECT_EQ("", Document::read(bytes, "written.dxf", document).error());
     const Section* entities = document.section("ENTITIES");
     if (!entities) return "no ENTITIES";
     for (const Record& record : document.records()) {

@@ -197,7 +197,7 @@ class DrawingReader final : public RecordVisitor {
     // The document to read into, with this reader as its visitor.
     Document& document() { return d_.document_; }
     // The drawing, once its document has been read with `error` as the result.
-    ReadResult finish(std::string error);
+    ReadResult finish(const standin::Result<void>& read);
 
     void visitRecord(const Document& doc, const Record& record, std::string_view type) override {
         if (type == "SECTION") {
@@ -305,8 +305,8 @@ class DrawingReader final : public RecordVisitor {
     std::unordered_map<std::string_view, std::u16string> names_;
 };
 
-ReadResult DrawingReader::finish(std::string error) {
-    if (!error.empty()) return standin::Failure{std::move(error)};
+ReadResult DrawingReader::finish(const standin::Result<void>& read) {
+    if (!read) return standin::Failure{read.error()};
     const Document& doc = d_.document_;
     if (!doc.trailer().empty()) {
         d_.warnings_.push_back(doc.name() + ": " + std::to_string(doc.trailer().size()) +

@@ -244,19 +244,19 @@ class Document::Parser {
   public:
     Parser(Document& document, RecordVisitor* visitor) : doc_(document), visitor_(visitor) {}
 
-    std::string parse() {
+    standin::Result<void> parse() {
         const std::string_view bytes = doc_.bytes_;
-        if (std::string error = checkKind(bytes); !error.empty()) return error;
+        if (standin::Result<void> done = checkKind(bytes); !done) return done;
         pos_ = doc_.groupsBegin_ = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
         for (;; ++groupIndex_) {
             const std::size_t groupBegin = pos_;
             Group group;
             if (!takePlainGroup(group)) {
-                if (std::string error = takeGroup(group); !error.empty()) return error;
+                if (standin::Result<void> done = takeGroup(group); !done) return done;
             }
-            if (std::string error = checkValue(group); !error.empty()) return error;
+            if (standin::Result<void> done = checkValue(group); !done) return done;
             if (place_ == Place::kSectionName) {
-                if (std::string error = nameSection(group); !error.empty()) return error;
+                if (standin::Result<void> done = nameSection(group); !done) return done;
             }
             if (group.code != 0) {
                 if (record_.line == 0) {
@@ -265,7 +265,7 @@ class Document::Parser {
                 }
                 continue;
             }
-            if (std::string error = beginRecord(group, groupBegin); !error.empty()) return error;
+            if (standin::Result<void> done = beginRecord(group, groupBegin); !done) return done;
             if (recordType_ == "EOF") {
                 doc_.eofBegin_ = groupBegin;
                 doc_.groupsEnd_ = pos_;
@@ -278,12 +278,12 @@ class Document::Parser {
   private:
     enum class Place { kBetweenSections, kSectionName, kInSection };
 
-    std::string fail(std::size_t line, const std::string& what) const {
-        return doc_.name_ + ":" + std::to_string(line) + ": " + what;
+    standin::Failure fail(std::size_t line, const std::string& what) const {
+        return {doc_.name_ + ":" + std::to_string(line) + ": " + what};
     }
 
     // Binary DXF and DWG are refused by name, before they are taken for garbled text.
-    std::string checkKind(std::string_view bytes) const {
+    standin::Result<void> checkKind(std::string_view bytes) const {
         if (bytes.starts_with(kBinarySentinel)) {
             return fail(1, "this is a binary DXF file; only ASCII DXF can be read");
         }
@@ -312,7 +312,7 @@ class Document::Parser {
     }
 
     // The next group's two lines, its code an integer of DXF's range, or what is wrong.
-    std::string takeGroup(Group& group) {
+    standin::Result<void> takeGroup(Group& group) {
         const std::string_view bytes = doc_.bytes_;
         group.line = 2 * groupIndex_ + 1;
         std::string_view codeText;
@@ -340,7 +340,7 @@ class Document::Parser {
     }
 
     // The value holds what its code says; the handles of objects raise the largest handle.
-    std::string checkValue(const Group& group) {
+    standin::Result<void> checkValue(const Group& group) {
         // In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
         const ValueKind kind =
             group.code == 5 && recordType_ == "DIMSTYLE" ? ValueKind::kString : kKinds[group.code];
@@ -356,7 +356,7 @@ class Document::Parser {
         return {};
     }
 
-    std::string nameSection(const Group& group) {
+    standin::Result<void> nameSection(const Group& group) {
         if (group.code != 2) {
             return fail(group.line,
                         "expected group 2 with the section's name after 0/SECTION, got group " +
@@ -370,7 +370,7 @@ class Document::Parser {
     }
 
     // A code 0 group: the record before it is complete, and this one must fit where it is.
-    std::string beginRecord(const Group& group, std::size_t groupBegin) {
+    standin::Result<void> beginRecord(const Group& group, std::size_t groupBegin) {
         const std::string_view type = standin::trimBlanks(group.value);
         const bool opensOrEnds = type == "SECTION" || type == "EOF";
         if (place_ == Place::kBetweenSections && !opensOrEnds) {
@@ -413,26 +413,27 @@ class Document::Parser {
     std::string_view recordType_;
 };
 
-std::string Document::read(std::string bytes, std::string name, Document& out,
-                           RecordVisitor* visitor) {
+standin::Result<void> Document::read(std::string bytes, std::string name, Document& out,
+                                     RecordVisitor* visitor) {
     auto owner = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view view = *owner;
     return readOwned(std::move(owner), view, std::move(name), out, visitor);
 }
 
-std::string Document::readFile(const std::filesystem::path& path, Document& out,
-                               RecordVisitor* visitor) {
+standin::Result<void> Document::readFile(const std::filesystem::path& path, Document& out,
+                                         RecordVisitor* visitor) {
     out = Document();
     const std::string name = path.string();
+    using standin::Failure;
     // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
     const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) return name + ": cannot open the file: " + std::strerror(errno);
+    if (!fd) return Failure{name + ": cannot open the file: " + std::strerror(errno)};
     struct stat status;
     if (fstat(fd.get(), &status) != 0) {
-        return name + ": cannot read the file: " + std::strerror(errno);
+        return Failure{name + ": cannot read the file: " + std::strerror(errno)};
     }
     if (!S_ISREG(status.st_mode)) {
-        return name + ": cannot read the file: " + notARegularFile(status.st_mode);
+        return Failure{name + ": cannot read the file: " + notARegularFile(status.st_mode)};
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     // A large drawing goes into huge pages: a few hundred page faults instead of tens of
@@ -447,29 +448,29 @@ std::string Document::readFile(const std::filesystem::path& path, Document& out,
         buffer = static_cast<char*>(std::malloc(size + 1));
     }
     if (buffer == nullptr) {
-        return name + ": cannot read the file: it does not fit in memory";
+        return Failure{name + ": cannot read the file: it does not fit in memory"};
     }
     std::shared_ptr<const void> owner(buffer, std::free);
     std::size_t filled = 0;
     while (filled < size) {
         const ssize_t got = ::read(fd.get(), buffer + filled, size - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return name + ": cannot read the file: " + std::strerror(errno);
+        if (got < 0) return Failure{name + ": cannot read the file: " + std::strerror(errno)};
         if (got == 0) break;  // the file shrank while being read: take what is there
         filled += static_cast<std::size_t>(got);
     }
     return readOwned(std::move(owner), std::string_view(buffer, filled), name, out, visitor);
 }
 
-std::string Document::readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
-                                std::string name, Document& out, RecordVisitor* visitor) {
+standin::Result<void> Document::readOwned(std::shared_ptr<const void> owner,
+                                          std::string_view bytes, std::string name,
+                                          Document& out, RecordVisitor* visitor) {
     out = Document();
     Document document;
     document.name_ = std::move(name);
     document.owner_ = std::move(owner);
     document.bytes_ = bytes;
-    std::string error = Parser(document, visitor).parse();
-    if (!error.empty()) return error;
+    if (standin::Result<void> parsed = Parser(document, visitor).parse(); !parsed) return parsed;
     const std::size_t firstNewline = bytes.find('\n');
     document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
                      bytes[firstNewline - 1] == '\r';

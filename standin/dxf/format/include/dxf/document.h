@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "standin/result.h"
+
 namespace dxf {
 
 // One group: its code, its value line without the line ending (trailing spaces kept), and the
@@ -85,13 +87,13 @@ class RecordVisitor {
 
 class Document {
   public:
-    // Reads bytes; `name` names the file in messages. Returns the empty string on success,
-    // else the message, and leaves `out` empty (what `visitor` saw is then to be dropped).
-    static std::string read(std::string bytes, std::string name, Document& out,
-                            RecordVisitor* visitor = nullptr);
+    // Reads bytes; `name` names the file in messages. On failure, the message, and `out` is
+    // left empty (what `visitor` saw is then to be dropped).
+    static standin::Result<void> read(std::string bytes, std::string name, Document& out,
+                                      RecordVisitor* visitor = nullptr);
     // Reads the file at `path`, named in messages as it is written; as read() otherwise.
-    static std::string readFile(const std::filesystem::path& path, Document& out,
-                                RecordVisitor* visitor = nullptr);
+    static standin::Result<void> readFile(const std::filesystem::path& path, Document& out,
+                                          RecordVisitor* visitor = nullptr);
 
     const std::string& name() const { return name_; }
     std::string_view bytes() const { return bytes_; }
@@ -121,8 +123,9 @@ class Document {
 
   private:
     class Parser;
-    static std::string readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
-                                 std::string name, Document& out, RecordVisitor* visitor);
+    static standin::Result<void> readOwned(std::shared_ptr<const void> owner,
+                                           std::string_view bytes, std::string name, Document& out,
+                                           RecordVisitor* visitor);
 
     std::string name_;
     std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them
