@@ -7,6 +7,9 @@
 import {DxfViewer} from "dxf-viewer"
 import {Color, Vector3} from "three"
 
+// The first drawing's worker fetches and compiles its script while the page sets up.
+let nextWorker = new Worker("worker.js")
+
 const $ = id => document.getElementById(id)
 const container = $("drawing")
 const overlay = $("overlay")
@@ -33,6 +36,7 @@ window.tvrPage = {
 
 // Two viewers, one shown: a new revision of the drawing is loaded into the hidden one while the
 // shown one stays as it was, drawn and answering the mouse; they swap once the new one is ready.
+// The second is made when the drawing first changes, as making one costs time at start.
 function makeViewer() {
     const layer = document.createElement("div")
     layer.className = "viewer hidden"
@@ -48,7 +52,7 @@ function makeViewer() {
     return {layer, viewer: v}
 }
 let front = makeViewer()
-let back = makeViewer()
+let back = null
 let viewer = front.viewer
 
 let client = null        // this tab's claim on the session; null when another tab holds it
@@ -170,19 +174,24 @@ async function loadDrawing(revision) {
     const started = performance.now()
     try {
         const outlines = call("GET", "labels")
-        await back.viewer.Load({
+        // The first revision goes into the viewer made at start, later ones into the other.
+        const target = shownRevision < 0 ? front : (back ??= makeViewer())
+        await target.viewer.Load({
             url: "api/drawing.dxf?revision=" + revision,
             fonts: FONTS,
-            workerFactory: () => new Worker("worker.js"),
+            workerFactory: takeWorker,
         })
-        const view = currentView()
-        if (view) restoreView(back.viewer, view)
         labels = (await outlines).labels
-        back.layer.classList.remove("hidden")
-        front.layer.classList.add("hidden")
-        ;[front, back] = [back, front]
-        viewer = front.viewer
-        back.viewer.Clear()
+        if (target !== front) {
+            const view = currentView()
+            if (view) restoreView(target.viewer, view)
+            back = front
+            front = target
+            viewer = front.viewer
+            back.layer.classList.add("hidden")
+            back.viewer.Clear()
+        }
+        front.layer.classList.remove("hidden")
         stats.loadMs.push(performance.now() - started)
         container.dataset.revision = revision
     } catch (e) {
@@ -194,6 +203,12 @@ async function loadDrawing(revision) {
     // The drawing may have changed again while this revision loaded.
     if (state.revision !== shownRevision) loading = loadDrawing(state.revision)
     drawOverlay()
+}
+
+function takeWorker() {
+    const worker = nextWorker ?? new Worker("worker.js")
+    nextWorker = null
+    return worker
 }
 
 // The view in drawing coordinates, which survive a reload (the scene's origin may not).
