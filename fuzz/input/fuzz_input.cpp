@@ -23,12 +23,12 @@ bool finite(const AcGePoint3d& point) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
-    const standin::ParsedEvent parsed = standin::parseInputLine(line);
-    check(!(parsed.event.has_value() && !parsed.error.empty()));
-    if (!parsed.event) return 0;
+    const auto parsed = standin::parseInputLine(line);
+    check(parsed.has_value() == parsed.error().empty());
+    if (!parsed || !*parsed) return 0;
 
     using Kind = standin::InputEvent::Kind;
-    const standin::InputEvent& event = *parsed.event;
+    const standin::InputEvent& event = **parsed;
     check(finite(event.point) && finite(event.corner));
     if (event.kind == Kind::PickHandles) check(!event.handles.empty());
     if (event.kind == Kind::Fail) check(event.status != 0);
