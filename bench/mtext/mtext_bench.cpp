@@ -1,6 +1,6 @@
 // Decoding (parse, then render) of MTEXT contents of each shape at 1K to 1M code units.
 // items_per_second is code units per second; its value should hold from the smallest size to
-// the largest, since decoding is linear for every shape.
+// the largest, since decoding is linear for every shape. Then short real label contents.
 //
 // The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
 // back to the kernel after every iteration, and the page faults of taking them again cost more
@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "command/numeric_text.h"
@@ -80,6 +81,26 @@ void decode(benchmark::State& state, Shape shape) {
     state.SetLabel(warmHeap ? "warm heap" : "cold heap");
 }
 
+// Real label contents, each under 64 code units, where a call's fixed costs dominate.
+// items_per_second is contents per second.
+void decodeLabels(benchmark::State& state) {
+    const Text labels[] = {
+        u"K1+200.50",
+        uR"({\fSimSun|b0|i0|c134|p2;K1+200.50})",
+        uR"(\A1;{\H2.5x;\C1;K0+120.75})",
+        uR"({\fArial|b1|i0|c0|p34;DK12+345.678}\P{\H0.7x;\S1#2;})",
+    };
+    for (auto _ : state) {
+        for (const Text& contents : labels) {
+            MTextItemArray root(contents, kGroupItem);
+            parseMTextItem(root);
+            Text display = renderPlainText(root);
+            benchmark::DoNotOptimize(display.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(labels)));
+}
+
 void reduceNumber(benchmark::State& state) {
     const Text label = repeated(u"K1+200.50 ", static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -102,6 +123,7 @@ BENCHMARK_CAPTURE(decode, manyGroups, Shape::manyGroups)->Apply(sizes);
 BENCHMARK_CAPTURE(decode, deepNesting, Shape::deepNesting)->Apply(sizes);
 BENCHMARK_CAPTURE(decode, wrappedLabel, Shape::wrappedLabel)->Apply(sizes);
 BENCHMARK_CAPTURE(decode, manyPieces, Shape::manyPieces)->Apply(sizes);
+BENCHMARK(decodeLabels);
 BENCHMARK(reduceNumber)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "mtext/mtext_escape.h"
+#include "mtext/reused.h"
 
 namespace tvr {
 namespace {
@@ -117,23 +118,27 @@ std::size_t walkToClose(std::u16string_view s, std::size_t open, std::size_t end
     return kNone;
 }
 
-// For each left brace of `s`, the index of the right brace that closes it, or kNone. Whether a
-// brace closes within a range does not depend on where the range starts, so one pass serves
-// every split of the parse.
-std::vector<std::size_t> matchBraces(std::u16string_view s) {
-    std::vector<std::size_t> closeAt;
-    if (s.find(u'{') == kNone) return closeAt;
+// For each left brace of `s`, the index of the right brace that closes it, or kNone, in
+// `closeAt` (left empty when `s` has no left brace); `open` is working space. Whether a brace
+// closes within a range does not depend on where the range starts, so one pass serves every
+// split of the parse. Returns maxNesting(s): the open braces are the depth.
+std::size_t matchBraces(std::u16string_view s, std::vector<std::size_t>& closeAt,
+                        std::vector<std::size_t>& open) {
+    closeAt.clear();
+    open.clear();
+    if (s.find(u'{') == kNone) return 0;
     closeAt.assign(s.size(), kNone);
-    std::vector<std::size_t> open;
+    std::size_t deepest = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == u'{') {
             open.push_back(i);
+            deepest = std::max(deepest, open.size());
         } else if (s[i] == u'}' && !open.empty()) {
             closeAt[open.back()] = i;
             open.pop_back();
         }
     }
-    return closeAt;
+    return deepest;
 }
 
 // How deep the braces of `s` nest at most, counting unmatched left braces too: a bound on the
@@ -157,13 +162,52 @@ Text displayText(std::u16string_view escaped, Span span) {
     return text;
 }
 
+struct Frame {
+    MTextItemArray* node;
+    std::size_t firstPiece;
+    std::size_t next;
+    int depth;
+};
+
+// The working lists of a parse, reused from parse to parse (see reused.h), so that parsing
+// short contents allocates little more than the tree itself; lists that a long contents grew
+// past kKeptCapacity elements are released after its parse.
+struct Scratch {
+    static constexpr std::size_t kKeptCapacity = 1024;
+
+    std::vector<std::size_t> closeAt;
+    std::vector<std::size_t> open;
+    std::vector<Frame> frames;
+    std::vector<Span> pieces;
+    std::vector<Token> step;
+
+    void release() {
+        const auto trim = [](auto& list) {
+            if (list.capacity() > kKeptCapacity) std::exchange(list, {});
+        };
+        trim(closeAt);
+        trim(open);
+        trim(frames);
+        trim(pieces);
+        trim(step);
+    }
+};
+
 // Builds the tree of one escaped text, depth first. A node that splits into groups gets all its
 // children at once and a frame that walks them; the pieces of the nodes on the current path
 // wait on one shared stack.
 class TreeBuilder {
   public:
-    TreeBuilder(std::u16string_view escaped, bool keepEveryText)
-        : s_(escaped), closeAt_(matchBraces(escaped)), keepEveryText_(keepEveryText) {}
+    TreeBuilder(std::u16string_view escaped, Scratch& scratch)
+        : s_(escaped),
+          closeAt_(scratch.closeAt),
+          keepEveryText_(matchBraces(escaped, scratch.closeAt, scratch.open) <= kFullTextDepth),
+          frames_(scratch.frames),
+          pieces_(scratch.pieces),
+          step_(scratch.step) {
+        frames_.clear();
+        pieces_.clear();
+    }
 
     void build(MTextItemArray& root) {
         visit(root, {0, s_.size()}, 0);
@@ -180,13 +224,6 @@ class TreeBuilder {
     }
 
   private:
-    struct Frame {
-        MTextItemArray* node;
-        std::size_t firstPiece;
-        std::size_t next;
-        int depth;
-    };
-
     std::size_t closeOf(std::size_t open, std::size_t end) const {
         const std::size_t close = closeAt_[open];
         return close < end ? close : kNone;
@@ -236,11 +273,11 @@ class TreeBuilder {
     }
 
     const std::u16string_view s_;
-    const std::vector<std::size_t> closeAt_;
+    const std::vector<std::size_t>& closeAt_;
     const bool keepEveryText_;
-    std::vector<Frame> frames_;
-    std::vector<Span> pieces_;
-    std::vector<Token> step_;
+    std::vector<Frame>& frames_;
+    std::vector<Span>& pieces_;
+    std::vector<Token>& step_;
 };
 
 }  // namespace
@@ -281,7 +318,9 @@ void parseMTextItem(MTextItemArray& item) {
     Text escaped = std::move(item.text);
     escapeMText(escaped);
     item.children.clear();
-    TreeBuilder(escaped, maxNesting(escaped) <= kFullTextDepth).build(item);
+    Reused<Scratch> scratch;
+    TreeBuilder(escaped, scratch.get()).build(item);
+    scratch.get().release();
     item.text = std::move(escaped);
     unescapeMText(item.text);
 }

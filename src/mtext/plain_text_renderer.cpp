@@ -2,10 +2,18 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "mtext/reused.h"
 
 namespace tvr {
 namespace {
+
+struct Frame {
+    const MTextItemArray* node;
+    std::size_t next;
+};
 
 // \Snum<sep>den; shows as num followed by den; the separator is the first #, ^ or backslash
 // after the code letter. Without a separator or a closing semicolon it shows nothing.
@@ -45,11 +53,15 @@ Text renderPlainText(const MTextItemArray& item) {
         appendLeaf(out, item);
         return out;
     }
-    struct Frame {
-        const MTextItemArray* node;
-        std::size_t next;
-    };
-    std::vector<Frame> stack{{&item, 0}};
+    // A parsed tree shows no more than its text: one allocation for the result.
+    out.reserve(item.text.size());
+    // The stack is reused from call to call (see reused.h), and released when a deep tree grew
+    // it past kKeptFrames.
+    constexpr std::size_t kKeptFrames = 1024;
+    Reused<std::vector<Frame>> reused;
+    std::vector<Frame>& stack = reused.get();
+    stack.clear();
+    stack.push_back({&item, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.node->children.size()) {
@@ -63,6 +75,7 @@ Text renderPlainText(const MTextItemArray& item) {
             stack.push_back({&child, 0});
         }
     }
+    if (stack.capacity() > kKeptFrames) std::exchange(stack, {});
     return out;
 }
 
