@@ -74,10 +74,10 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// Sends body as it is. cpp-httplib compresses a text body handed to it whole on every request,
-// with brotli at its slowest setting: seconds for the page's script, milliseconds for each drag
-// sample's answer, and nothing gained over the loopback. A body of known length from a content
-// provider goes out uncompressed, and a shared one is not copied.
+// Sends body as it is. cpp-httplib compresses a text/* body handed to it whole on every request,
+// with brotli at its slowest setting: seconds for the page's script, and nothing gained over the
+// loopback. A body of known length from a content provider goes out uncompressed, and a shared
+// one (the drawing) is not copied.
 void sendAsIs(httplib::Response& res, std::shared_ptr<const std::string> body, const char* type) {
     if (body->empty()) return res.set_content("", type);
     std::size_t size = body->size();
@@ -108,8 +108,7 @@ struct WebServer::Impl {
 
     static void reply(httplib::Response& res, int status, const json& body) {
         res.status = status;
-        sendAsIs(res, std::make_shared<const std::string>(dump(body)),
-                 "application/json; charset=utf-8");
+        res.set_content(dump(body), "application/json; charset=utf-8");
     }
     static void refuse(httplib::Response& res, int status, const std::string& message) {
         reply(res, status, json{{"error", message}});
@@ -197,10 +196,8 @@ struct WebServer::Impl {
         }
         if (path == "api/labels") {
             PageState state = channel.state();
-            sendAsIs(res,
-                     std::make_shared<const std::string>(
-                         "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}"),
-                     "application/json; charset=utf-8");
+            res.set_content("{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}",
+                            "application/json; charset=utf-8");
             return;
         }
         if (path == "api/drawing.dxf") {
