@@ -38,10 +38,6 @@ class [[nodiscard]] Result {
         assert(value_);
         return *value_;
     }
-    T&& value() && {
-        assert(value_);
-        return std::move(*value_);
-    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T* operator->() { return &value(); }
