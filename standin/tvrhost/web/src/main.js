@@ -65,6 +65,7 @@ let hover = null         // the label a click would pick
 let picked = []          // labels picked in the running command
 let pointer = null       // the cursor in drawing coordinates
 let sending = null       // the request in flight
+let linesSent = 0        // counts lines sent, so that a poll answered before one is dropped
 let pendingMove = null   // the latest cursor position not yet sent as a drag sample
 let moveSentAt = 0
 let placed = []          // labels put down whose drawing is still being drawn anew
@@ -85,6 +86,7 @@ async function call(method, path, body) {
 // One line at a time: the next is sent once the host asks again.
 function send(text) {
     const run = async () => {
+        linesSent++
         try {
             show(await call("POST", "input", {client, line: text, since: outputEnd}))
         } catch (e) {
@@ -484,10 +486,14 @@ $("fit").addEventListener("click", fitView)
 
 // ----- start ------------------------------------------------------------------------------------
 
+// A poll's answer may be older than that of a line sent while it was on its way (the host answered
+// the poll first); showing it would put back a state the host has left, so it is dropped.
 async function poll() {
     if (!sending) {
+        const before = linesSent
         try {
-            show(await call("GET", "state?since=" + outputEnd))
+            const next = await call("GET", "state?since=" + outputEnd)
+            if (!sending && linesSent === before) show(next)
         } catch (e) {
             show({...state, asking: "stopped"})
             return
