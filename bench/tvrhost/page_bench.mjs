@@ -8,7 +8,7 @@
 //   50,000 entities), each run in a fresh browser context (nothing cached);
 // - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
 //   sample to the page having redrawn the label where the host put it, over 300 moves;
-// - placed and drawn: from the click that puts the label down to the changed drawing drawn.
+// - placed and drawn: from the click that puts the label down to the drawing showing it.
 import {execFileSync, spawn} from "node:child_process"
 import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
 import {createRequire} from "node:module"
@@ -116,7 +116,7 @@ try {
     console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
                 `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
                 `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time`)
-    console.log(`placed and drawn anew:            ${ms(drag.placed)}`)
+    console.log(`placed and drawn:                 ${ms(drag.placed)}`)
     host.child.kill("SIGTERM")
     host = await startHost(large)
     const drawnLarge = await timeDrawn(browser, host.url, largeRuns)

@@ -23,6 +23,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "console_input.h"
 #include "standin/user_input.h"
@@ -30,6 +31,15 @@
 namespace tvrhost {
 
 enum class Asking { Command, Pick, Drag, Stopped };
+
+// What one revision of the drawing added to the one before: the added labels as a DXF file of
+// their own (dxf::writeAddedLabels) and the JSON array of their outlines, so that a page showing
+// the revision before draws only them.
+struct DrawingChange {
+    std::uint64_t revision = 0;
+    std::shared_ptr<const std::string> dxf;
+    std::shared_ptr<const std::string> labels;
+};
 
 struct PageState {
     Asking asking = Asking::Command;
@@ -41,6 +51,9 @@ struct PageState {
     bool modified = false;          // unsaved changes
     std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes
     std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
+    // The last few revisions' changes, oldest first; a revision that did more than add labels
+    // has none (the page reads the whole drawing again).
+    std::shared_ptr<const std::vector<DrawingChange>> changes;
 
     std::uint64_t outputEnd() const { return outputStart + output.size(); }
     // Appends printed text, keeping at most limit bytes.

@@ -1,6 +1,8 @@
 #include "page_view.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "host_commands.h"
@@ -21,10 +23,16 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// The labels a pick by point can hit, in drawing order (the last drawn is on top).
-std::string outlinesJson(const AcDbDatabase& database) {
+// How many changes the page can catch up with before it has to read the whole drawing.
+constexpr std::size_t kChangesKept = 16;
+
+// The labels a pick by point can hit, from the database's entity `first` on, in drawing order
+// (the last drawn is on top).
+std::string outlinesJson(const AcDbDatabase& database, std::size_t first = 0) {
     json labels = json::array();
-    for (AcDbObjectId id : database.entityIds()) {
+    const std::vector<AcDbObjectId> ids = database.entityIds();
+    for (std::size_t i = first; i < ids.size(); ++i) {
+        const AcDbObjectId id = ids[i];
         const AcDbEntity* entity = database.peek(id);
         if (entity == nullptr || id.isErased() || !standin::inModelSpace(*entity)) continue;
         std::optional<standin::LabelOutline> outline = standin::labelOutline(*entity);
@@ -97,10 +105,28 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                                "\n");
             return;
         }
-        seen->drawing = now;
+        const std::optional<DrawingState> before = std::exchange(seen->drawing, now);
         state.drawing = std::make_shared<std::string>(std::move(*bytes));
         state.labels = std::make_shared<std::string>(outlinesJson(drawing.database()));
         ++state.revision;
+
+        auto changes = std::make_shared<std::vector<DrawingChange>>();
+        if (before && before->entities < now.entities) {
+            standin::Result<std::string> added =
+                dxf::writeAddedLabels(drawing, before->entities);
+            if (added) {
+                if (state.changes) {
+                    const std::size_t kept = std::min(state.changes->size(), kChangesKept - 1);
+                    changes->assign(state.changes->end() - static_cast<std::ptrdiff_t>(kept),
+                                    state.changes->end());
+                }
+                changes->push_back(
+                    {state.revision, std::make_shared<std::string>(std::move(*added)),
+                     std::make_shared<std::string>(
+                         outlinesJson(drawing.database(), before->entities))});
+            }
+        }
+        state.changes = std::move(changes);
     };
 }
 

@@ -1,7 +1,8 @@
 // What the page shows of the host, read on the command thread: the output printed since the
 // last look, the label that a drag shows, whether there are unsaved changes, and, when the
-// drawing changed, its DXF bytes and the outlines of its pickable labels. The page draws the
-// outlines for hovering; they are the ones the host's pick by point tests.
+// drawing changed, its DXF bytes, the outlines of its pickable labels and what the change added
+// (the page draws only that when it shows the revision before). The page draws the outlines for
+// hovering; they are the ones the host's pick by point tests.
 #pragma once
 
 #include <functional>

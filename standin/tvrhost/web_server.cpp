@@ -143,9 +143,10 @@ struct WebServer::Impl {
         };
     }
 
-    static std::optional<std::uint64_t> sinceOf(const httplib::Request& req) {
-        if (!req.has_param("since")) return 0;
-        std::string text = req.get_param_value("since");
+    // A whole number parameter; 0 when it is not given.
+    static std::optional<std::uint64_t> numberParam(const httplib::Request& req, const char* name) {
+        if (!req.has_param(name)) return 0;
+        std::string text = req.get_param_value(name);
         std::uint64_t value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -190,7 +191,7 @@ struct WebServer::Impl {
             }
         }
         if (path == "api/state") {
-            std::optional<std::uint64_t> since = sinceOf(req);
+            std::optional<std::uint64_t> since = numberParam(req, "since");
             if (!since) return refuse(res, 400, "since must be a byte count");
             return reply(res, 200, stateJson(channel.state(), *since));
         }
@@ -198,6 +199,21 @@ struct WebServer::Impl {
             PageState state = channel.state();
             res.set_content("{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}",
                             "application/json; charset=utf-8");
+            return;
+        }
+        if (path == "api/added" || path == "api/added.dxf") {
+            std::optional<std::uint64_t> revision = numberParam(req, "revision");
+            if (!revision) return refuse(res, 400, "revision must be a whole number");
+            PageState state = channel.state();
+            const DrawingChange* change = nullptr;
+            if (state.changes) {
+                for (const DrawingChange& c : *state.changes) {
+                    if (c.revision == *revision) change = &c;
+                }
+            }
+            if (!change) return refuse(res, 404, "that change is not kept: read the whole drawing");
+            if (path == "api/added.dxf") return sendAsIs(res, change->dxf, "application/dxf");
+            res.set_content("{\"labels\":" + *change->labels + "}", "application/json; charset=utf-8");
             return;
         }
         if (path == "api/drawing.dxf") {

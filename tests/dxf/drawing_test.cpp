@@ -218,6 +218,32 @@ TEST(DrawingTest, WritesACopiedTextWithNewHandleTextAndPoints) {
     EXPECT_EQ(expected, bytes);
 }
 
+TEST(DrawingTest, WritesTheLabelsAddedFromAnEntityOnAsAFileOfTheirOwn) {
+    auto drawing = parse(kDrawing2000);
+    const std::size_t fileCount = drawing->entityRecords().size();
+    appendCopy(*drawing, 0x2A, u"1", {11, 12, 0});
+    appendCopy(*drawing, 0x2B, u"2", {1, 2, 0});
+    // The header and the tables as they are, then only the labels asked for.
+    const std::string frame = kHeader2000.substr(0, kHeader2000.find("0 SECTION|2 BLOCKS"));
+    const std::string second =
+        "0 MTEXT|5 41|330 1F|100 AcDbEntity|8 0|100 AcDbMText|10 1.0|20 2.0|30 0.0|40 3.0|"
+        "41 10.0|71 5|1 2|7 Standard|11 0.0|21 1.0|31 0.0|1001 APP|1000 kept|";
+    standin::Result<std::string> last = writeAddedLabels(*drawing, fileCount + 1);
+    ASSERT_EQ("", last.error());
+    EXPECT_EQ(dxfOf(frame + "0 SECTION|2 ENTITIES|" + second + "0 ENDSEC|0 EOF"), *last);
+
+    standin::Result<std::string> both = writeAddedLabels(*drawing, fileCount);
+    ASSERT_EQ("", both.error());
+    auto reread = parse(*both);
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(2u, reread->database().entityIds().size());
+    EXPECT_EQ(lastEntity(written(*drawing)), lastEntity(*both));
+
+    auto* line = standin::makeEntity(u"LINE").release();
+    drawing->database().appendToModelSpace(line);
+    EXPECT_NE("", writeAddedLabels(*drawing, fileCount + 2).error());
+}
+
 TEST(DrawingTest, HandlesNeverWrapAndTheSavedSeedIsNeverZero) {
     const struct {
         const char* what;

@@ -133,11 +133,31 @@ async function runTvr(page, first, second, to, screenshot) {
         assert.equal(drag.source, first)
     }
     if (screenshot) await page.screenshot({path: screenshot})
+    const counts = () => page.evaluate(([x, y]) => ({
+        labels: window.tvrPage.labels().length,
+        loads: window.tvrStats.loadMs.length,
+        ink: window.tvrPage.ink(x, y, 60),
+    }), [to.x, to.y])
+    const before = await counts()
     await page.mouse.click(to.x, to.y)
     await settled(page)
     assert.equal(await asking(page), "command")
-    // The drawing drawn anew holds the label; the stand-in for it while it was drawn is gone.
+    // The label put down is drawn into the drawing shown, which is not read again; the stand-in
+    // for it while it was on its way is gone.
     assert.deepEqual(await page.evaluate(() => window.tvrPage.placed()), [])
+    const after = await counts()
+    assert.equal(after.labels, before.labels + 1)
+    assert.equal(after.loads, before.loads, "only the change is drawn")
+    assert.ok(after.ink > before.ink, `the drawing shows the label: ${before.ink} -> ${after.ink} lit pixels`)
+    // It can be picked: hovering over it during a pick marks it.
+    const placed = await page.evaluate(() => window.tvrPage.labels().at(-1).handle)
+    await page.click("#tvr")
+    await settled(page)
+    await page.mouse.move(...Object.values(await whereDrawn(page, placed)))
+    assert.equal(await page.evaluate(() => window.tvrPage.hover()), placed)
+    await page.keyboard.press("Escape")
+    await settled(page)
+    assert.equal(await asking(page), "command")
     const clicks = [...(await transcript(page)).matchAll(/click (-?[\d.]+),(-?[\d.]+)/g)]
     return clicks.at(-1).slice(1, 3)
 }
@@ -263,6 +283,8 @@ describe("tvrhost --serve in chromium", () => {
             ["not the driving tab", host.url + "api/input",
                 {method: "POST", headers: json, body: JSON.stringify({client: "x", line: "list"})}, 409],
             ["bad since", host.url + "api/state?since=-1", {}, 400],
+            ["bad revision", host.url + "api/added?revision=x", {}, 400],
+            ["change not kept", host.url + "api/added.dxf?revision=999", {}, 404],
         ]
         for (const [name, url, options, status] of cases) {
             const response = await request(url, options)

@@ -37,14 +37,15 @@ std::string entityName(const AcDbEntity& entity) {
     return name.empty() ? "unnamed" : name;
 }
 
-// The records of the labels added since reading, in the file's layout, and the largest handle
-// they were given (0 when none). Fails on an added entity that is no label.
+// The records of the labels added since reading, from the database's entity `first` on, in the
+// file's layout, and the largest handle they were given (0 when none). Fails on an added entity
+// that is no label.
 struct NewRecords {
     std::string records;
     std::uint64_t largestHandle = 0;
 };
 
-standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded) {
+standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::size_t first) {
     const Document& doc = d.document();
     const std::string_view eol = doc.lineEnding();
     const std::vector<AcDbObjectId> ids = d.database().entityIds();
@@ -56,7 +57,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded) {
     for (std::size_t i = 0; i < fileCount && ids.size() > fileCount; ++i) {
         fileIndexByHandle.emplace(ids[i].handle().value(), i);
     }
-    for (std::size_t i = fileCount; i < ids.size(); ++i) {
+    for (std::size_t i = std::max(first, fileCount); i < ids.size(); ++i) {
         if (ids[i].isErased()) continue;
         const AcDbEntity* label = d.database().peek(ids[i]);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
@@ -110,13 +111,28 @@ Edit entitiesEdit(const Document& doc, std::string records, bool padded) {
     return {at, at, std::move(section)};
 }
 
+bool paddedCodes(const Document& doc) {
+    return doc.bytes().substr(doc.groupsBegin()).starts_with(' ');
+}
+
+// The section's bytes from its 0/SECTION to the end of its 0/ENDSEC; empty when there is none.
+std::string_view sectionBytes(const Document& doc, std::string_view name) {
+    const Section* section = doc.section(name);
+    if (!section) return {};
+    GroupCursor endsec(doc.bytes().substr(section->endsecBegin), 0);
+    Group group;
+    endsec.next(group);
+    return doc.bytes().substr(section->begin,
+                              section->endsecBegin + endsec.offset() - section->begin);
+}
+
 // The drawing's bytes as pieces: the document's bytes with the new records and a raised
 // $HANDSEED edited in. Fails on what cannot be written.
 standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
     const Document& doc = d.document();
     const std::string_view bytes = doc.bytes();
-    const bool padded = bytes.substr(doc.groupsBegin()).starts_with(' ');
-    standin::Result<NewRecords> added = newLabelRecords(d, padded);
+    const bool padded = paddedCodes(doc);
+    standin::Result<NewRecords> added = newLabelRecords(d, padded, 0);
     if (!added) return standin::Failure{added.error()};
 
     std::vector<Edit> edits;
@@ -153,6 +169,21 @@ standin::Result<std::string> writeDrawing(const Drawing& drawing) {
     bytes.reserve(size);
     for (std::string_view piece : out->pieces) bytes += piece;
     return bytes;
+}
+
+standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_t first) {
+    const Document& doc = drawing.document();
+    const bool padded = paddedCodes(doc);
+    standin::Result<NewRecords> added = newLabelRecords(drawing, padded, first);
+    if (!added) return standin::Failure{added.error()};
+    const std::string eol(doc.lineEnding());
+    std::string out;
+    out += sectionBytes(doc, "HEADER");
+    out += sectionBytes(doc, "TABLES");
+    out += codeText(0, padded) + eol + "SECTION" + eol + codeText(2, padded) + eol + "ENTITIES" +
+           eol + added->records + codeText(0, padded) + eol + "ENDSEC" + eol;
+    out += codeText(0, padded) + eol + "EOF" + eol;
+    return out;
 }
 
 standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {

@@ -5,10 +5,12 @@
 //
 // The page is served under /t/TOKEN/, so every relative URL it uses carries the token.
 import {DxfViewer} from "dxf-viewer"
+import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {Color, Vector3} from "three"
 
-// The first drawing's worker fetches and compiles its script while the page sets up.
-let nextWorker = new Worker("worker.js")
+// The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed). Made
+// first thing, so that it fetches and compiles its script while the page sets up.
+const worker = new Worker("worker.js")
 
 const $ = id => document.getElementById(id)
 const container = $("drawing")
@@ -17,7 +19,7 @@ const transcript = $("transcript")
 const line = $("line")
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
-const stats = window.tvrStats = {loadMs: [], dragMs: []}
+const stats = window.tvrStats = {loadMs: [], changeMs: [], dragMs: []}
 window.tvrPage = {
     clientPoint(x, y) {
         const rect = overlay.getBoundingClientRect()
@@ -32,6 +34,22 @@ window.tvrPage = {
     busy: () => sending !== null || pendingMove !== null || loading !== null ||
                 shownRevision !== state.revision,
     drawingPoint: (clientX, clientY) => toDrawing(clientX, clientY),
+    // Lit pixels of the drawing itself (not the overlay) in a square around a point of the page.
+    ink(clientX, clientY, radius) {
+        viewer.Render()  // the canvas can be read until the frame is shown
+        const canvas = viewer.GetCanvas()
+        const rect = canvas.getBoundingClientRect()
+        const scale = canvas.width / rect.width
+        const size = Math.round(2 * radius * scale)
+        const copy = Object.assign(document.createElement("canvas"), {width: size, height: size})
+        const ctx = copy.getContext("2d")
+        ctx.drawImage(canvas, (clientX - rect.left - radius) * scale,
+                      (clientY - rect.top - radius) * scale, size, size, 0, 0, size, size)
+        const data = ctx.getImageData(0, 0, size, size).data
+        let lit = 0
+        for (let i = 0; i < data.length; i += 4) lit += data[i] + data[i + 1] + data[i + 2] > 96
+        return lit
+    },
 }
 
 // Two viewers, one shown: a new revision of the drawing is loaded into the hidden one while the
@@ -68,7 +86,7 @@ let sending = null       // the request in flight
 let linesSent = 0        // counts lines sent, so that a poll answered before one is dropped
 let pendingMove = null   // the latest cursor position not yet sent as a drag sample
 let moveSentAt = 0
-let placed = []          // labels put down whose drawing is still being drawn anew
+let placed = []          // labels put down that the drawing does not show yet
 
 // ----- the host ---------------------------------------------------------------------------------
 
@@ -137,7 +155,7 @@ function show(next) {
         setStatus(state.modified ? "unsaved changes" : "")
     }
     if (state.revision !== shownRevision && state.revision > 0 && !loading) {
-        loading = loadDrawing(state.revision)
+        loading = showRevision(state.revision)
     }
     if (state.asking !== "pick") hover = null
     drawOverlay()
@@ -172,8 +190,62 @@ function setStatus(text) {
 // drawings need only the first two (subset_fonts.py says what each holds).
 const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.ttf"]
 
+// Brings the drawing shown up to the revision: the labels each change since the one shown added
+// are drawn into it; when a change is not to be had, the whole drawing is read again.
+async function showRevision(revision) {
+    let complete = shownRevision > 0 && shownRevision < revision
+    for (let next = shownRevision + 1; complete && next <= revision; next++) {
+        complete = await addChange(next)
+    }
+    if (!complete) await loadDrawing(revision)
+    loading = null
+    // The drawing may have changed again meanwhile.
+    if (state.revision !== shownRevision) loading = showRevision(state.revision)
+    drawOverlay()
+}
+
+// Draws what one change added into the drawing shown: the worker prepares the added labels
+// exactly as it prepares a whole drawing, and their objects join the viewer's scene.
+async function addChange(revision) {
+    const started = performance.now()
+    const port = workerPort()
+    try {
+        const [{labels: added}, {scene}] = await Promise.all([
+            call("GET", "added?revision=" + revision),
+            new DxfWorker(port).Load("api/added.dxf?revision=" + revision, FONTS, viewer.options),
+        ])
+        addScene(viewer, scene)
+        labels = labels.concat(added)
+    } catch (e) {
+        return false
+    } finally {
+        port.terminate()
+    }
+    shownRevision = revision
+    placed = placed.filter(p => p.revision > revision)
+    stats.changeMs.push(performance.now() - started)
+    container.dataset.revision = revision
+    return true
+}
+
+// Adds a scene prepared by dxf-viewer's worker to the viewer's, as the viewer's own Load() adds
+// a drawing's batches (dxf-viewer has no public call that adds to a loaded drawing). The new
+// scene's coordinates are relative to its own origin, so its objects are moved to the viewer's.
+function addScene(target, scene) {
+    const objects = target.GetScene().children
+    const first = objects.length
+    for (const batch of scene.batches) target._LoadBatch(scene, batch)
+    const origin = target.GetOrigin()
+    for (const object of objects.slice(first)) {
+        object.position.set(scene.origin.x - origin.x, scene.origin.y - origin.y, 0)
+        object.updateMatrix()
+    }
+    target.Render()
+}
+
 async function loadDrawing(revision) {
     const started = performance.now()
+    const port = workerPort()
     try {
         const outlines = call("GET", "labels")
         // The first revision goes into the viewer made at start, later ones into the other.
@@ -181,7 +253,7 @@ async function loadDrawing(revision) {
         await target.viewer.Load({
             url: "api/drawing.dxf?revision=" + revision,
             fonts: FONTS,
-            workerFactory: takeWorker,
+            workerFactory: () => port,
         })
         labels = (await outlines).labels
         if (target !== front) {
@@ -198,19 +270,29 @@ async function loadDrawing(revision) {
         container.dataset.revision = revision
     } catch (e) {
         setStatus("cannot draw the drawing: " + e.message)
+    } finally {
+        port.terminate()
     }
     shownRevision = revision
     placed = placed.filter(p => p.revision > revision)
-    loading = null
-    // The drawing may have changed again while this revision loaded.
-    if (state.revision !== shownRevision) loading = loadDrawing(state.revision)
-    drawOverlay()
 }
 
-function takeWorker() {
-    const worker = nextWorker ?? new Worker("worker.js")
-    nextWorker = null
-    return worker
+// The worker as one load sees it. dxf-viewer ends the worker it was given once a load is done;
+// here that only takes this load's listeners off the page's worker. Loads run one at a time.
+function workerPort() {
+    const listeners = []
+    return {
+        addEventListener(type, listener) {
+            worker.addEventListener(type, listener)
+            listeners.push([type, listener])
+        },
+        postMessage: (message, transfers) => worker.postMessage(message, transfers),
+        terminate() {
+            for (const [type, listener] of listeners.splice(0)) {
+                worker.removeEventListener(type, listener)
+            }
+        },
+    }
 }
 
 // The view in drawing coordinates, which survive a reload (the scene's origin may not).

@@ -118,6 +118,13 @@ ReadResult parseDrawing(std::string bytes, std::string name);
 // The drawing as DXF bytes, or the message saying what cannot be written.
 standin::Result<std::string> writeDrawing(const Drawing& drawing);
 
+// The labels appended from the database's entity `first` on (an index into entityIds(), at
+// least the file's entity count), as a DXF file of their own: the file's HEADER and TABLES
+// sections as they are (the layers' colours and the styles the labels use) and an ENTITIES
+// section holding only their records, as writeDrawing writes them. For a viewer that adds
+// what was added to the drawing it shows instead of reading the whole drawing again.
+standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_t first);
+
 // Writes the drawing to `path` whole or not at all (file_replace.h says how: only a regular
 // file or a new one, through symbolic links, never leaving a temporary behind). On failure the
 // message is "PATH: why", and nothing was saved. Whether `path` may be the file the drawing was
