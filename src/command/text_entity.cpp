@@ -3,9 +3,7 @@
 #include "host/host_buffer.h"
 #include "host/host_text.h"
 #include "host/selection.h"
-#include "mtext/mtext_item.h"
-#include "mtext/mtext_parser.h"
-#include "mtext/plain_text_renderer.h"
+#include "mtext/plain_text_decoder.h"
 
 namespace tvr {
 namespace {
@@ -64,14 +62,8 @@ Text textOfEntity(const AcDbEntity* entity) {
         return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-        MTextItemArray root;
-        {
-            const HostBuffer contents(mtext->contents());
-            root.text = textFromHost(contents.text());
-        }
-        root.kind = kGroupItem;
-        parseMTextItem(root);
-        return renderPlainText(root);
+        const HostBuffer contents(mtext->contents());
+        return decodePlainText(textFromHost(contents.text()));
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mtext/plain_text_decoder.h"
 #include "mtext/plain_text_renderer.h"
 #include "reference_parser.h"
 #include "tree_notation.h"
@@ -263,6 +264,7 @@ TEST(MTextParser, MillionFoldNestingDecodes) {
         MTextItemArray root(row.contents, kGroupItem);
         parseMTextItem(root);
         EXPECT_EQ(renderPlainText(root), row.display) << row.name;
+        EXPECT_EQ(decodePlainText(row.contents), row.display) << row.name;
     }
 }
 

@@ -1,0 +1,68 @@
+#include "mtext/mtext_scan.h"
+
+#include <algorithm>
+
+#include "mtext/mtext_escape.h"
+
+namespace tvr::scan {
+namespace {
+
+// Whether any of four units is a backslash, a brace or a placeholder: a unit that the escaping
+// pass must look at on its own.
+bool anySpecial(std::uint64_t units) {
+    return (word::equal(units, u'\\') | word::equal(units, u'{') | word::equal(units, u'}') |
+            word::below(units, kEscapedRightBrace + 1)) != 0;
+}
+
+}  // namespace
+
+Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out,
+                             std::size_t* closeAt, std::size_t* open) {
+    std::size_t length = 0;
+    std::size_t opened = 0;
+    std::size_t deepest = 0;
+    bool placeholders = false;
+    std::size_t i = 0;
+    while (i < size) {
+        if constexpr (word::kUsable) {
+            // Runs of ordinary units are copied as they are, four at a time; a word is read
+            // before it is written, and never written ahead of what is still to be read.
+            while (i + 4 <= size) {
+                const std::uint64_t units = word::load(in + i);
+                if (anySpecial(units)) break;
+                word::store(out + length, units);
+                i += 4;
+                length += 4;
+            }
+            if (i == size) break;
+        }
+        char16_t c = in[i];
+        if (c == u'\\') {
+            if (i + 1 < size) {
+                const char16_t next = in[i + 1];
+                if (next == u'\\') {
+                    c = kEscapedBackslash;
+                    ++i;
+                } else if (next == u'{') {
+                    c = kEscapedLeftBrace;
+                    ++i;
+                } else if (next == u'}') {
+                    c = kEscapedRightBrace;
+                    ++i;
+                }
+            }
+        } else if (c == u'{') {
+            closeAt[length] = kNone;
+            open[opened++] = length;
+            deepest = std::max(deepest, opened);
+        } else if (c == u'}' && opened > 0) {
+            closeAt[open[--opened]] = length;
+        }
+        placeholders = placeholders || c <= kEscapedRightBrace;
+        out[length++] = c;
+        ++i;
+    }
+    return {length, deepest, placeholders};
+}
+
+}  // namespace tvr::scan

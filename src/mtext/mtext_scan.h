@@ -1,0 +1,169 @@
+// The scanning steps that the tree parser (mtext_parser.h) and the plain-text decoder
+// (plain_text_decoder.h) share, so that both read contents in exactly the same way. They work
+// on ranges of one escaped text (see mtext_escape.h): placeholders are never taken for braces or
+// backslashes.
+//
+// splitStep peels one top-level brace group, peelStep one literal run and the code after it;
+// both follow the protocol of splitBraceGroups and peelFormatToken, over [begin, end) ranges
+// instead of copies of what remains.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "mtext/mtext_item.h"
+#include "mtext/text.h"
+
+namespace tvr::scan {
+
+constexpr std::size_t kNone = std::u16string_view::npos;
+
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+inline bool isTwoCharacterCode(char16_t c) {
+    return c == u'O' || c == u'o' || c == u'L' || c == u'l' || c == u'~' || c == u'P';
+}
+
+inline bool isSemicolonCode(char16_t c) {
+    return c == u'A' || c == u'C' || c == u'F' || c == u'H' || c == u'Q' || c == u'W' ||
+           c == u'f' || c == u'S';
+}
+
+// Four code units at a time in one 64-bit word, for the scans over runs of ordinary text. The
+// first unit in memory is the lowest lane only on a little-endian machine; elsewhere the scans
+// go unit by unit.
+namespace word {
+
+constexpr bool kUsable = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0001'0001'0001'0001;
+constexpr std::uint64_t kHighs = 0x8000'8000'8000'8000;
+
+inline std::uint64_t load(const char16_t* units) {
+    std::uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+inline void store(char16_t* units, std::uint64_t word) { std::memcpy(units, &word, sizeof word); }
+
+// The high bit of each lane below `bound` (at most 0x8000). A lane's borrow can only mark a
+// lane above it, so the lowest marked lane is always a true one.
+inline std::uint64_t below(std::uint64_t word, char16_t bound) {
+    return (word - kOnes * bound) & ~word & kHighs;
+}
+
+inline std::uint64_t equal(std::uint64_t word, char16_t c) { return below(word ^ (kOnes * c), 1); }
+
+inline std::size_t firstLane(std::uint64_t marks) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 16;
+}
+
+}  // namespace word
+
+// The index of the first `c` in s[begin, end), or kNone.
+inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, std::size_t end) {
+    const char16_t* const units = s.data();
+    std::size_t i = begin;
+    if constexpr (word::kUsable) {
+        for (; i + 4 <= end; i += 4) {
+            const std::uint64_t marks = word::equal(word::load(units + i), c);
+            if (marks != 0) return i + word::firstLane(marks);
+        }
+    }
+    for (; i < end; ++i) {
+        if (units[i] == c) return i;
+    }
+    return kNone;
+}
+
+struct Escaped {
+    std::size_t length;   // of the escaped text
+    std::size_t deepest;  // how deep its braces nest at most, unmatched left braces included
+    bool placeholders;    // whether the escaped text holds a placeholder (see mtext_escape.h)
+};
+
+// Writes the `size` units at `in`, escaped as escapeMText escapes them, to `out` (which may be
+// `in`: the escaped text is never written ahead of what is read), and in the same pass gives
+// each left brace of the escaped text the index of the right brace that closes it, or kNone, in
+// `closeAt`; `open` is working space. Both take `size` elements; only the entries at left braces
+// are written. Whether a brace closes within a range does not depend on where the range starts,
+// so this one pass serves every split of a parse.
+Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out,
+                             std::size_t* closeAt, std::size_t* open);
+
+// Makes `list` at least `size` elements long; working lists keep what they hold between uses,
+// and their entries are written before they are read.
+template <class List>
+void growTo(List& list, std::size_t size) {
+    if (list.size() < size) list.resize(size);
+}
+
+// One split step over s[begin, end), appending to `pieces` with push_back. `closeOf(open, end)`
+// gives the brace that closes the one at `open` before `end`, or kNone. Returns true when
+// finished; otherwise [begin, end) is what remains. On a finish that leaves text unsplit,
+// [begin, end) is that text; else it is empty.
+template <class Pieces, class CloseOf>
+bool splitStep(std::u16string_view s, std::size_t& begin, std::size_t& end, Pieces& pieces,
+               CloseOf closeOf) {
+    for (;;) {
+        if (begin == end) return true;
+        const std::size_t open = findIn(s, u'{', begin, end);
+        const std::size_t close = open == kNone ? kNone : closeOf(open, end);
+        if (close == kNone) {
+            pieces.push_back({begin, end});
+            return true;
+        }
+        if (open == begin && close == end - 1) {
+            ++begin;
+            --end;
+            continue;
+        }
+        if (open > begin) pieces.push_back({begin, open});
+        pieces.push_back({open + 1, close});
+        if (close == end - 1) {
+            begin = end;
+            return true;
+        }
+        begin = close + 1;
+        return false;
+    }
+}
+
+// One token step over s[begin, end): calls `emit(span, kind)` for each token it peels, in order.
+// Returns true when finished; otherwise [begin, end) is what remains. A finish leaves `begin`
+// where it was.
+template <class Emit>
+bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end, Emit emit) {
+    if (begin == end) return true;
+    const std::size_t a = findIn(s, u'\\', begin, end);
+    if (a == kNone || a + 1 == end) {
+        emit(Span{begin, end}, kTextItem);
+        return true;
+    }
+    const char16_t letter = s[a + 1];
+    std::size_t codeEnd;
+    if (isTwoCharacterCode(letter)) {
+        codeEnd = a + 2;
+    } else {
+        const std::size_t semicolon =
+            (a + 2 == end || !isSemicolonCode(letter)) ? kNone : findIn(s, u';', a + 2, end);
+        if (semicolon == kNone) {
+            emit(Span{begin, end}, kTextItem);
+            return true;
+        }
+        codeEnd = semicolon + 1;
+    }
+    if (a > begin) emit(Span{begin, a}, kTextItem);
+    emit(Span{a, codeEnd}, kCodeItem);
+    if (codeEnd == end) return true;
+    begin = codeEnd;
+    return false;
+}
+
+}  // namespace tvr::scan
