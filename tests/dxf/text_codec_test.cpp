@@ -72,6 +72,36 @@ TEST(TextCodecTest, EncodesWhatTheEncodingHoldsAndEscapesTheRest) {
     }
 }
 
+// Each kind of code page name a drawing gives, both ways: the same bytes and text whichever
+// converter this platform has.
+TEST(TextCodecTest, ConvertsEveryKindOfCodePageName) {
+    const struct {
+        const char* codePage;
+        const char* charset;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"ANSI_1251", "CP1251", "\xCF\xF0\xE8", u"При"},
+        {"ANSI_932", "CP932", "\x83\x65\x83\x58\x83\x67", u"テスト"},
+        {"DOS437", "CP437", "\x82\xAB", u"é½"},
+        {"BIG5", "BIG5", "\xBC\xCE\xB8\xB9", u"樁號"},
+        {"KSC5601", "CP949", "\xC7\xD1", u"한"},
+        {"ISO8859-7", "ISO-8859-7", "\xE1\xE2", u"αβ"},
+        {"MACINTOSH", "MACINTOSH", "\x8E", u"é"},
+    };
+    for (const auto& row : cases) {
+        const TextCodec codec = codecOf("AC1015", row.codePage);
+        EXPECT_EQ(row.charset, codec.charset()) << row.codePage;
+        EXPECT_EQ(row.text, codec.decode(row.bytes, false)) << row.codePage;
+        EXPECT_EQ(row.bytes, codec.encode(row.text)) << row.codePage;
+    }
+    for (const char* notACodePage : {"ANSI_", "ANSI_x", "DOS-1", "ANSI_99999999", "UTF-8"}) {
+        std::string warning;
+        EXPECT_EQ("CP1252", TextCodec::forDrawing("AC1015", notACodePage, warning).charset());
+        EXPECT_NE("", warning) << notACodePage;
+    }
+}
+
 // Joins chunks cut from text at most maxBytes long and checks each is whole characters.
 std::vector<std::string> chunksOf(const TextCodec& codec, std::u16string_view text,
                                   std::size_t maxBytes) {

@@ -8,6 +8,7 @@
 #include "dxf/file_replace.h"
 #include "label_record.h"
 #include "standin/inspect.h"
+#include "standin/path_text.h"
 #include "standin/text.h"
 
 namespace dxf {
@@ -190,7 +191,7 @@ standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem:
     standin::Result<DrawingBytes> out = drawingPieces(drawing);
     standin::Result<void> saved =
         out ? replaceFile(path, out->pieces) : standin::Failure{out.error()};
-    if (!saved) return standin::Failure{path.string() + ": " + saved.error()};
+    if (!saved) return standin::Failure{standin::utf8Of(path) + ": " + saved.error()};
     return saved;
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "dxf/file_replace.h"
+#include "file_kind_posix.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {

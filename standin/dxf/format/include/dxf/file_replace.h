@@ -1,5 +1,7 @@
 // Files as the stand-in reads and writes drawings: only regular files, and a file written anew
-// is replaced whole or not at all. The POSIX implementation is file_replace_posix.cpp.
+// is replaced whole or not at all. As below on POSIX systems (file_replace_posix.cpp); on
+// Windows (file_replace_win32.cpp) the same guarantees with that system's means: a named
+// temporary, Ctrl+C in place of the signals, and the folder's permissions for the new file.
 //
 // replaceFile writes the pieces, in order, as the whole new content of `path`:
 //   - a path that names something other than a regular file (a folder, a device, a FIFO, a
@@ -27,9 +29,6 @@
 namespace dxf {
 
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                        std::span<const std::string_view> pieces);
-
-// Why a file of this mode (as stat gives it) is no regular file: "it is a folder", ...
-std::string notARegularFile(unsigned mode);
+                                  std::span<const std::string_view> pieces);
 
 }  // namespace dxf

@@ -1,8 +1,9 @@
 // The text encoding of a drawing's string values, both ways.
 //
 // Drawings of release R2007 (AC1021) and later store UTF-8. Older ones store the code page that
-// $DWGCODEPAGE names (ANSI_1252 when it names none), converted with the C library's iconv: a
-// Chinese drawing's ANSI_936 is GBK. In every release a \U+XXXX escape (four hexadecimal
+// $DWGCODEPAGE names (ANSI_1252 when it names none), converted with the C library's iconv on
+// POSIX systems and with the system's code pages on Windows: a Chinese drawing's ANSI_936 is
+// GBK. In every release a \U+XXXX escape (four hexadecimal
 // digits) stands for the UTF-16 code unit XXXX.
 //
 // Decoding never fails: a byte sequence the encoding does not define becomes U+FFFD. Encoding
@@ -11,16 +12,22 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dxf {
 
+class CodePageConverter;
+
 class TextCodec {
   public:
     // UTF-8, as drawings of R2007 and later.
     TextCodec();
+    ~TextCodec();
+    TextCodec(TextCodec&& other) noexcept;
+    TextCodec& operator=(TextCodec&& other) noexcept;
     // The codec of a drawing of release `version` ("AC1009" ... "AC1032") whose $DWGCODEPAGE is
     // `codePage` (empty when the header has none). A code page that this machine cannot
     // convert falls back to ANSI_1252 and sets `warning`.
@@ -28,7 +35,7 @@ class TextCodec {
                                 std::string& warning);
 
     bool isUtf8() const { return charset_.empty(); }
-    // The iconv name of the code page, empty for UTF-8.
+    // The code page's name as iconv knows it ("CP936"), empty for UTF-8.
     const std::string& charset() const { return charset_; }
 
     // A stored value as text, escapes decoded. In MTEXT contents a backslash can itself be
@@ -42,29 +49,9 @@ class TextCodec {
                        std::vector<std::size_t>* cuts = nullptr) const;
 
   private:
-    // One iconv conversion, closed with its owner. Move-only: a conversion keeps state between
-    // calls, so two codecs must not share one, nor close it twice.
-    class Conversion {
-      public:
-        Conversion() = default;
-        Conversion(const std::string& to, const std::string& from);
-        ~Conversion();
-        Conversion(Conversion&& other) noexcept;
-        Conversion& operator=(Conversion&& other) noexcept;
-        Conversion(const Conversion&) = delete;
-        Conversion& operator=(const Conversion&) = delete;
-
-        // The iconv handle; null when the conversion could not be opened.
-        void* get() const { return handle_; }
-        explicit operator bool() const { return handle_ != nullptr; }
-
-      private:
-        void* handle_ = nullptr;
-    };
-
     std::string charset_;
-    Conversion toUtf16_;    // code page to UTF-16LE
-    Conversion fromUtf16_;  // UTF-16LE to code page
+    // Null for UTF-8. Not shared: a conversion may keep state between calls.
+    std::unique_ptr<CodePageConverter> converter_;
 };
 
 // Cuts encoded bytes into chunks of at most maxBytes, only at the given cut offsets (as
