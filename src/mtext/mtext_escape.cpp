@@ -1,5 +1,7 @@
 #include "mtext/mtext_escape.h"
 
+#include "mtext/unit_words.h"
+
 namespace tvr {
 
 void escapeMText(Text& text) {
@@ -27,7 +29,19 @@ void escapeMText(Text& text) {
 }
 
 void unescapeMText(Text& text) {
-    for (char16_t& c : text) {
+    char16_t* const units = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if constexpr (word::kUsable) {
+            // Four units at a time past those that are no placeholder.
+            while (i + 4 <= size &&
+                   word::below(word::load(units + i), kEscapedRightBrace + 1) == 0) {
+                i += 4;
+            }
+            if (i == size) break;
+        }
+        char16_t& c = units[i++];
         if (c == kEscapedBackslash) {
             c = u'\\';
         } else if (c == kEscapedLeftBrace) {

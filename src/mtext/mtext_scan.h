@@ -8,14 +8,13 @@
 // instead of copies of what remains.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "mtext/mtext_item.h"
 #include "mtext/text.h"
+#include "mtext/unit_words.h"
 
 namespace tvr::scan {
 
@@ -34,37 +33,6 @@ inline bool isSemicolonCode(char16_t c) {
     return c == u'A' || c == u'C' || c == u'F' || c == u'H' || c == u'Q' || c == u'W' ||
            c == u'f' || c == u'S';
 }
-
-// Four code units at a time in one 64-bit word, for the scans over runs of ordinary text. The
-// first unit in memory is the lowest lane only on a little-endian machine; elsewhere the scans
-// go unit by unit.
-namespace word {
-
-constexpr bool kUsable = std::endian::native == std::endian::little;
-constexpr std::uint64_t kOnes = 0x0001'0001'0001'0001;
-constexpr std::uint64_t kHighs = 0x8000'8000'8000'8000;
-
-inline std::uint64_t load(const char16_t* units) {
-    std::uint64_t word;
-    std::memcpy(&word, units, sizeof word);
-    return word;
-}
-
-inline void store(char16_t* units, std::uint64_t word) { std::memcpy(units, &word, sizeof word); }
-
-// The high bit of each lane below `bound` (at most 0x8000). A lane's borrow can only mark a
-// lane above it, so the lowest marked lane is always a true one.
-inline std::uint64_t below(std::uint64_t word, char16_t bound) {
-    return (word - kOnes * bound) & ~word & kHighs;
-}
-
-inline std::uint64_t equal(std::uint64_t word, char16_t c) { return below(word ^ (kOnes * c), 1); }
-
-inline std::size_t firstLane(std::uint64_t marks) {
-    return static_cast<std::size_t>(std::countr_zero(marks)) / 16;
-}
-
-}  // namespace word
 
 // The index of the first `c` in s[begin, end), or kNone.
 inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, std::size_t end) {
