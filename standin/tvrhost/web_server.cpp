@@ -29,6 +29,7 @@ struct StaticFile {
 };
 constexpr std::array kPageFiles = {
     StaticFile{"index.html", "text/html; charset=utf-8"},
+    StaticFile{"boot.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.js", "text/javascript; charset=utf-8"},
     StaticFile{"worker.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.css", "text/css; charset=utf-8"},

@@ -1,6 +1,7 @@
 // Bundles the page into one folder that tvrhost --serve hands out: index.html, page.css,
-// page.js (dxf-viewer and three.js included) and worker.js (dxf-viewer's web worker), so nothing
-// is fetched from elsewhere at run time. The fonts beside them are made by subset_fonts.py.
+// boot.js, page.js (dxf-viewer and three.js included) and worker.js (dxf-viewer's web worker),
+// so nothing is fetched from elsewhere at run time. The fonts beside them are made by
+// subset_fonts.py.
 //
 //     node build.mjs OUTDIR
 import {build} from "esbuild"
@@ -15,7 +16,20 @@ if (!outdir) {
     process.exit(2)
 }
 mkdirSync(outdir, {recursive: true})
-const bundle = (entry, out, format) => build({
+// page.js never prepares a drawing or reads a font itself: every load goes through worker.js.
+// So the parts of dxf-viewer's packages that only that work needs (its hatch patterns and
+// opentype.js, 600 KB of the 1.4 MB) are left out of page.js, which the browser then compiles
+// sooner.
+const workerOnly = {
+    name: "worker-only",
+    setup(build) {
+        build.onResolve({filter: /^opentype\.js$|\/patterns\/index\.js$/},
+                        () => ({path: "worker-only", namespace: "worker-only"}))
+        build.onLoad({filter: /.*/, namespace: "worker-only"},
+                     () => ({contents: "export default {}", loader: "js"}))
+    },
+}
+const bundle = (entry, out, format, plugins = []) => build({
     entryPoints: [join(here, "src", entry)],
     bundle: true,
     format,
@@ -23,7 +37,9 @@ const bundle = (entry, out, format) => build({
     target: "es2020",
     outfile: join(outdir, out),
     logLevel: "warning",
+    plugins,
 })
-await Promise.all([bundle("main.js", "page.js", "esm"), bundle("worker.js", "worker.js", "iife")])
-copyFileSync(join(here, "src", "index.html"), join(outdir, "index.html"))
+await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly]),
+                   bundle("worker.js", "worker.js", "iife")])
+for (const file of ["index.html", "boot.js"]) copyFileSync(join(here, "src", file), join(outdir, file))
 copyFileSync(join(here, "src", "page.css"), join(outdir, "page.css"))

@@ -8,9 +8,14 @@ import {DxfViewer} from "dxf-viewer"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {Color, Vector3} from "three"
 
-// The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed). Made
-// first thing, so that it fetches and compiles its script while the page sets up.
-const worker = new Worker("worker.js")
+// The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed), and the
+// first load, both started by boot.js before this script ran.
+const boot = window.tvrBoot
+const {worker, fonts: FONTS} = boot
+
+// Asked for before the viewer is set up, which takes a while.
+const claimed = call("POST", "claim", {}).catch(() => ({client: null}))
+const firstState = boot.state
 
 const $ = id => document.getElementById(id)
 const container = $("drawing")
@@ -63,7 +68,6 @@ function makeViewer() {
         clearColor: new Color("#000000"),
         autoResize: true,
         antialias: true,
-        retainParsedDxf: true,
     })
     v.Subscribe("viewChanged", drawOverlay)
     v.Subscribe("resized", drawOverlay)
@@ -87,6 +91,7 @@ let linesSent = 0        // counts lines sent, so that a poll answered before on
 let pendingMove = null   // the latest cursor position not yet sent as a drag sample
 let moveSentAt = 0
 let placed = []          // labels put down that the drawing does not show yet
+let colors = {labels: {}, layers: {}}  // the colours given to labels (by handle) and layers
 
 // ----- the host ---------------------------------------------------------------------------------
 
@@ -186,10 +191,6 @@ function setStatus(text) {
 
 // ----- the drawing ------------------------------------------------------------------------------
 
-// Each font is loaded only when the drawing has a character that the ones before it lack: most
-// drawings need only the first two (subset_fonts.py says what each holds).
-const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.ttf"]
-
 // Brings the drawing shown up to the revision: the labels each change since the one shown added
 // are drawn into it; when a change is not to be had, the whole drawing is read again.
 async function showRevision(revision) {
@@ -210,12 +211,13 @@ async function addChange(revision) {
     const started = performance.now()
     const port = workerPort()
     try {
-        const [{labels: added}, {scene}] = await Promise.all([
+        const [{labels: added}, {scene, dxf}] = await Promise.all([
             call("GET", "added?revision=" + revision),
             new DxfWorker(port).Load("api/added.dxf?revision=" + revision, FONTS, viewer.options),
         ])
         addScene(viewer, scene)
         labels = labels.concat(added)
+        Object.assign(colors.labels, dxf.labels)
     } catch (e) {
         return false
     } finally {
@@ -256,6 +258,7 @@ async function loadDrawing(revision) {
             workerFactory: () => port,
         })
         labels = (await outlines).labels
+        colors = target.viewer.GetDxf()
         if (target !== front) {
             const view = currentView()
             if (view) restoreView(target.viewer, view)
@@ -279,6 +282,7 @@ async function loadDrawing(revision) {
 
 // The worker as one load sees it. dxf-viewer ends the worker it was given once a load is done;
 // here that only takes this load's listeners off the page's worker. Loads run one at a time.
+// A load of the drawing that boot.js already asked for gets that answer.
 function workerPort() {
     const listeners = []
     return {
@@ -286,7 +290,19 @@ function workerPort() {
             worker.addEventListener(type, listener)
             listeners.push([type, listener])
         },
-        postMessage: (message, transfers) => worker.postMessage(message, transfers),
+        postMessage(message, transfers) {
+            if (message.type === "LOAD" && boot.load && message.data.url === boot.url) {
+                const answer = boot.load
+                boot.load = null
+                answer.then(data => {
+                    for (const [type, listener] of listeners) {
+                        if (type === "message") listener({data: {...data, seq: message.seq}})
+                    }
+                })
+                return
+            }
+            worker.postMessage(message, transfers)
+        },
         terminate() {
             for (const [type, listener] of listeners.splice(0)) {
                 worker.removeEventListener(type, listener)
@@ -480,13 +496,12 @@ function colorOf(e) {
 }
 
 function lookUpColor(e) {
-    const dxf = viewer.GetDxf()
-    const source = dxf?.entities?.find(s => s.handle === e.source)
     const hex = n => "#" + n.toString(16).padStart(6, "0")
-    if (source && typeof source.color === "number") return hex(source.color)
-    const layer = dxf?.tables?.layer?.layers?.[e.layer]
+    const own = colors.labels[e.source]
+    if (typeof own === "number") return hex(own)
     if (e.colorIndex > 0 && e.colorIndex < ACI.length) return ACI[e.colorIndex]
-    if (layer && typeof layer.color === "number") return hex(layer.color)
+    const layer = colors.layers[e.layer]
+    if (typeof layer === "number") return hex(layer)
     return "#ffffff"
 }
 
@@ -585,8 +600,7 @@ async function poll() {
 }
 
 async function start() {
-    const claimed = call("POST", "claim", {}).catch(() => ({client: null}))
-    const first = await call("GET", "state?since=0")
+    const first = await firstState
     client = (await claimed).client
     $("name").textContent = first.name
     document.title = first.name + " - tvrhost"

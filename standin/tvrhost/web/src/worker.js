@@ -5,21 +5,81 @@
 // a placement added, as a small DXF file). So the worker stays when dxf-viewer ends a load with
 // DESTROY, and a font is fetched and parsed once, not on every load.
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
+import opentype from "opentype.js"
+
+// A font as dxf-viewer's text renderer reads it, read lazily. opentype.js reads every glyph of
+// a font up front unless asked not to (lowMemory), and that takes most of the time of a font of
+// thousands of glyphs when a drawing uses a few dozen; the renderer, though, lists the glyphs
+// by walking them all. Here the list comes from the character map, each entry reading its
+// glyph the first time the renderer draws it.
+class LazyGlyph {
+    constructor(font, index, unicode) {
+        this.font = font
+        this.index = index
+        this.unicode = unicode
+    }
+    get glyph() { return this.font.glyphs.get(this.index) }
+    get path() { return this.glyph.path }
+    get advanceWidth() { return this.glyph.advanceWidth }
+    get xMin() { return this.glyph.xMin }
+    get xMax() { return this.glyph.xMax }
+    get yMin() { return this.glyph.yMin }
+    get yMax() { return this.glyph.yMax }
+}
+
+function lazyFont(data) {
+    const font = opentype.parse(data, {lowMemory: true})
+    const glyphs = {}
+    for (const [code, index] of Object.entries(font.tables.cmap.glyphIndexMap)) {
+        glyphs[code] = new LazyGlyph(font, index, Number(code))
+    }
+    return {
+        glyphs: {glyphs},
+        unitsPerEm: font.unitsPerEm,
+        charToGlyphIndex: c => font.charToGlyphIndex(c),
+        getKerningValue: (left, right) => font.getKerningValue(left, right),
+    }
+}
+
+// What the page needs of the parsed drawing, instead of the parsed drawing, which is large to
+// send: the colours that labels and layers are given, for the label being dragged.
+function colorsOf(dxf) {
+    const labels = {}
+    for (const entity of dxf.entities ?? []) {
+        if ((entity.type === "TEXT" || entity.type === "MTEXT") && typeof entity.color === "number") {
+            labels[entity.handle] = entity.color
+        }
+    }
+    const layers = {}
+    for (const [name, layer] of Object.entries(dxf.tables?.layer?.layers ?? {})) {
+        if (typeof layer.color === "number") layers[name] = layer.color
+    }
+    return {labels, layers}
+}
 
 const parsedFonts = new Map()
 
 class LastingWorker extends DxfWorker {
+    async _Load(url, fonts, options, progressCbk) {
+        const {scene, dxf} =
+            await super._Load(url, fonts, {...options, retainParsedDxf: true}, progressCbk)
+        return {scene, dxf: colorsOf(dxf)}
+    }
+
     _CreateFontFetchers(urls, progressCbk) {
-        const fetchers = super._CreateFontFetchers(urls, progressCbk)
-        return fetchers.map((fetcher, i) => () => {
-            if (!parsedFonts.has(urls[i])) {
+        return urls.map(url => async () => {
+            if (progressCbk) progressCbk("font", 0, null)
+            if (!parsedFonts.has(url)) {
                 // A font that failed to arrive is fetched again by the next load.
-                parsedFonts.set(urls[i], fetcher().catch(e => {
-                    parsedFonts.delete(urls[i])
+                parsedFonts.set(url, fetch(url).then(response => {
+                    if (!response.ok) throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
+                    return response.arrayBuffer()
+                }).then(lazyFont).catch(e => {
+                    parsedFonts.delete(url)
                     throw e
                 }))
             }
-            return parsedFonts.get(urls[i])
+            return parsedFonts.get(url)
         })
     }
 }
