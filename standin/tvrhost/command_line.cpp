@@ -1,17 +1,16 @@
 #include "command_line.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
-#include "terminal_lines.h"
+#include "terminal_source.h"
+#include "this_process.h"
 
 namespace tvrhost {
 namespace {
 
 std::unique_ptr<LineSource> lineSource(const LineOrigin& origin, bool page) {
-    if (origin.interactive && !page && isatty(STDOUT_FILENO) == 1) {
-        return std::make_unique<TerminalLines>();
+    if (origin.interactive && !page && standardOutputIsTerminal()) {
+        return terminalLineSource(*origin.lines);
     }
     return std::make_unique<StreamLines>(*origin.lines);
 }

@@ -10,6 +10,7 @@
 #include "arx/db.h"
 #include "arx/ed.h"
 #include "standin/inspect.h"
+#include "standin/path_text.h"
 #include "standin/text.h"
 #include "standin/user_input.h"
 #include "standin/utf.h"
@@ -166,10 +167,12 @@ const HostCommand* findHostCommand(const std::string& name) {
 bool sameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path pathA = standin::pathFromUtf8(a);
+    const fs::path pathB = standin::pathFromUtf8(b);
+    if (fs::equivalent(pathA, pathB, ec)) return true;
+    fs::path ca = fs::weakly_canonical(pathA, ec);
     if (ec) return false;
-    fs::path cb = fs::weakly_canonical(b, ec);
+    fs::path cb = fs::weakly_canonical(pathB, ec);
     return !ec && ca == cb;
 }
 

@@ -1,10 +1,6 @@
 // tvrhost: opens a DXF drawing, loads Tovrandi.arx and runs commands typed at the "Command: "
 // prompt, from a terminal, from a script, or from a web page (--serve). See options.cpp for the
 // usage and host_commands.h for the rules for saving.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "arx/ed.h"
@@ -24,13 +19,17 @@
 #include "line_reader.h"
 #include "options.h"
 #include "page_channel.h"
+#include "page_signals.h"
 #include "page_view.h"
+#include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/module_loader.h"
-#include "standin/session.h"
-#include "standin/utf.h"
+#include "standin/path_text.h"
 #include "standin/result.h"
+#include "standin/session.h"
 #include "standin/text.h"
+#include "standin/utf.h"
+#include "this_process.h"
 #include "web_server.h"
 
 namespace {
@@ -50,53 +49,16 @@ int failure(const std::string& message) {
 
 // Tovrandi.arx in the folder of the running executable.
 std::string defaultModulePath() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "./Tovrandi.arx";
-    return (self.parent_path() / "Tovrandi.arx").string();
+    const std::filesystem::path folder = tvrhost::executableFolder();
+    if (folder.empty()) return "./Tovrandi.arx";
+    return standin::utf8Of(folder / "Tovrandi.arx");
 }
 
 // The page in the folder of the running executable.
 std::filesystem::path defaultPageRoot() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("web") : self.parent_path() / "web";
+    const std::filesystem::path folder = tvrhost::executableFolder();
+    return folder.empty() ? std::filesystem::path("web") : folder / "web";
 }
-
-// While the page drives the host, a thread takes the signals: Ctrl-C (SIGINT) is the terminal's
-// Ctrl-C, cancelling the running command or, at "Command: ", quitting as quit does; SIGTERM ends
-// the input. The signals are blocked in every other thread, so they arrive here only.
-class PageSignals {
-  public:
-    explicit PageSignals(tvrhost::PageChannel& channel) {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGUSR1);  // ends the watch
-        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-        thread_ = std::thread([this, &channel] {
-            for (;;) {
-                int signal = 0;
-                if (sigwait(&set_, &signal) != 0 || signal == SIGUSR1) return;
-                if (signal == SIGINT) {
-                    channel.interrupt();
-                } else {
-                    channel.close();
-                }
-            }
-        });
-    }
-    ~PageSignals() {
-        pthread_kill(thread_.native_handle(), SIGUSR1);
-        thread_.join();
-    }
-    PageSignals(const PageSignals&) = delete;
-    PageSignals& operator=(const PageSignals&) = delete;
-
-  private:
-    sigset_t set_;
-    std::thread thread_;
-};
 
 AcEdCommandStack* commandStack() {
     return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
@@ -107,14 +69,15 @@ void runCommandLine(tvrhost::Host& host, const std::string& line) {
     std::string_view text = standin::trimBlanks(line);
     std::size_t space = text.find_first_of(" \t");
     std::string name(text.substr(0, space));
-    std::string arguments(space == std::string::npos ? "" : standin::trimBlanks(text.substr(space)));
+    std::string arguments(space == std::string::npos ? ""
+                                                     : standin::trimBlanks(text.substr(space)));
     if (const tvrhost::HostCommand* command = tvrhost::findHostCommand(name)) {
         command->run(host, arguments);
         return;
     }
-    std::u16string name16 = standin::fromUtf8(name);
+    const standin::HostString hostName = standin::toHost(standin::fromUtf8(name));
     AcEdCommandStack* stack = commandStack();
-    if (stack != nullptr && standin::lookupCommand(*stack, name16.c_str()) != nullptr) {
+    if (stack != nullptr && standin::lookupCommand(*stack, hostName.c_str()) != nullptr) {
         if (!arguments.empty()) {
             std::string message = name + " takes no arguments; its prompts ask for the answers";
             if (host.reader.interactive()) {
@@ -124,7 +87,7 @@ void runCommandLine(tvrhost::Host& host, const std::string& line) {
             }
             return;
         }
-        standin::invokeCommand(*stack, name16.c_str());
+        standin::invokeCommand(*stack, hostName.c_str());
         return;
     }
     std::string message = "unknown command \"" + name + "\"";
@@ -143,13 +106,14 @@ standin::Result<tvrhost::LineOrigin> lineOrigin(const tvrhost::Options& options,
     if (options.serve) return tvrhost::LineOrigin{&channel.lines(), "<page>", true};
     if (options.script.empty() || options.script == "-") {
         return tvrhost::LineOrigin{&std::cin, "<stdin>",
-                                   options.script.empty() && isatty(STDIN_FILENO) == 1};
+                                   options.script.empty() && tvrhost::standardInputIsTerminal()};
     }
     std::error_code ec;
-    if (std::filesystem::is_directory(options.script, ec)) {
+    const std::filesystem::path script = standin::pathFromUtf8(options.script);
+    if (std::filesystem::is_directory(script, ec)) {
         return standin::Failure{"cannot read script " + options.script + ": it is a folder"};
     }
-    file.open(options.script, std::ios::binary);
+    file.open(script, std::ios::binary);
     if (!file) {
         return standin::Failure{"cannot read script " + options.script + ": " +
                                 std::strerror(errno)};
@@ -193,8 +157,9 @@ int finish(tvrhost::Host& host, standin::Session& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tvrhost::prepareStandardStreams();
     standin::Result<tvrhost::Options> parsed =
-        tvrhost::parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        tvrhost::parseOptions(tvrhost::programArguments(argc, argv));
     if (!parsed) return usageError(parsed.error());
     const tvrhost::Options& options = *parsed;
     if (options.help) {
@@ -212,14 +177,14 @@ int main(int argc, char** argv) {
     }
 
     tvrhost::PageChannel channel;
-    std::optional<PageSignals> signals;
+    std::optional<tvrhost::PageSignals> signals;
     // Before any other thread starts, so that every thread inherits the blocked signals.
     if (options.serve) signals.emplace(channel);
     std::ifstream scriptFile;
     standin::Result<tvrhost::LineOrigin> origin = lineOrigin(options, channel, scriptFile);
     if (!origin) return failure(origin.error());
 
-    dxf::ReadResult read = dxf::readDrawing(options.drawing);
+    dxf::ReadResult read = dxf::readDrawing(standin::pathFromUtf8(options.drawing));
     if (!read) return failure(read.error());
     dxf::Drawing& drawing = **read;
     for (const std::string& warning : drawing.warnings()) {
@@ -233,14 +198,16 @@ int main(int argc, char** argv) {
     tvrhost::CommandLine commandLine(database, *origin, options.serve ? &channel : nullptr);
     standin::Session& session = commandLine.session();
     session.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
-    tvrhost::Host host{
-        .database = database,
-        .writeDrawing = [&drawing](const std::string& path) { return dxf::saveDrawing(drawing, path); },
-        .reader = commandLine.reader(),
-        .inputPath = options.drawing,
-        .outputPath = options.output,
-        .overwrite = options.overwrite,
-        .saved = tvrhost::stateOf(database)};
+    tvrhost::Host host{.database = database,
+                       .writeDrawing =
+                           [&drawing](const std::string& path) {
+                               return dxf::saveDrawing(drawing, standin::pathFromUtf8(path));
+                           },
+                       .reader = commandLine.reader(),
+                       .inputPath = options.drawing,
+                       .outputPath = options.output,
+                       .overwrite = options.overwrite,
+                       .saved = tvrhost::stateOf(database)};
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
         channel.setPublisher(
@@ -248,7 +215,7 @@ int main(int argc, char** argv) {
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
              .root = defaultPageRoot(),
-             .drawingName = std::filesystem::path(options.drawing).filename().string()},
+             .drawingName = standin::utf8Of(standin::pathFromUtf8(options.drawing).filename())},
             channel);
         if (!started) return failure(started.error());
         server = std::move(*started);

@@ -12,6 +12,8 @@
 #include <cwchar>
 #include <string_view>
 
+#include "terminal_source.h"
+
 namespace tvrhost {
 
 namespace {
@@ -241,6 +243,10 @@ SourceLine TerminalLines::next(const std::string& prompt, bool shown) {
         history(history_, &event, H_ENTER, line.c_str());
     }
     return {SourceLine::Kind::Text, line};
+}
+
+std::unique_ptr<LineSource> terminalLineSource(std::istream&) {
+    return std::make_unique<TerminalLines>();
 }
 
 }  // namespace tvrhost
