@@ -145,6 +145,8 @@ class TreeBuilder {
     }
 
     void addLeaves(MTextItemArray& node, Span source) {
+        // An empty piece (an empty group) gives no leaf, and needs no list.
+        if (source.begin == source.end) return;
         // Each backslash ends at most one literal and starts at most one code.
         const std::u16string_view range = s_.substr(source.begin, source.end - source.begin);
         node.children.reserve(
