@@ -36,31 +36,38 @@ Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out
             }
             if (i == size) break;
         }
-        char16_t c = in[i];
-        if (c == u'\\') {
-            if (i + 1 < size) {
-                const char16_t next = in[i + 1];
-                if (next == u'\\') {
-                    c = kEscapedBackslash;
-                    ++i;
-                } else if (next == u'{') {
-                    c = kEscapedLeftBrace;
-                    ++i;
-                } else if (next == u'}') {
-                    c = kEscapedRightBrace;
-                    ++i;
+        // Then unit by unit up to and including the next ordinary unit, so that a run of braces
+        // (contents nested deep) does not pay for a four-unit test at each of them.
+        bool special = true;
+        while (special && i < size) {
+            char16_t c = in[i];
+            if (c == u'\\') {
+                if (i + 1 < size) {
+                    const char16_t next = in[i + 1];
+                    if (next == u'\\') {
+                        c = kEscapedBackslash;
+                        ++i;
+                    } else if (next == u'{') {
+                        c = kEscapedLeftBrace;
+                        ++i;
+                    } else if (next == u'}') {
+                        c = kEscapedRightBrace;
+                        ++i;
+                    }
                 }
+            } else if (c == u'{') {
+                closeAt[length] = kNone;
+                open[opened++] = length;
+                deepest = std::max(deepest, opened);
+            } else if (c == u'}') {
+                if (opened > 0) closeAt[open[--opened]] = length;
+            } else {
+                special = c <= kEscapedRightBrace;
             }
-        } else if (c == u'{') {
-            closeAt[length] = kNone;
-            open[opened++] = length;
-            deepest = std::max(deepest, opened);
-        } else if (c == u'}' && opened > 0) {
-            closeAt[open[--opened]] = length;
+            placeholders = placeholders || c <= kEscapedRightBrace;
+            out[length++] = c;
+            ++i;
         }
-        placeholders = placeholders || c <= kEscapedRightBrace;
-        out[length++] = c;
-        ++i;
     }
     return {length, deepest, placeholders};
 }
