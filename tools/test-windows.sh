@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x64 target (Tovrandi.arx, the stand-in host DLL and the test
-# programs) with MinGW-w64 into build/windows and runs its tests under Wine.
+# Cross-builds the Windows x64 target (Tovrandi.arx, the stand-in host DLL, tvrhost.exe and the
+# test programs) with MinGW-w64 into build/windows and runs its tests under Wine.
 #
 # Wine runs through build/windows/wine_run.sh (see cmake/wine.cmake): in the prefix
 # build/windows/wine, never the user's ~/.wine, quietly, with the MinGW runtime on its path.
@@ -8,6 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+# The Linux tvrhost, whose demo output the Windows build's must equal: build/release, configured
+# as tools/test.sh configures it.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON >/dev/null
+cmake --build build/release -j "$jobs" --target tvrhost Tovrandi
 
 cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON -DTVR_BUILD_BENCH=OFF >/dev/null

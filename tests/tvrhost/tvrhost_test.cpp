@@ -1,225 +1,19 @@
-// tvrhost end to end: the built program runs as a child process on copies of drawings in a
-// scratch folder; ezdxf (through check_result.py) reads what it wrote.
-#include <fcntl.h>
+// tvrhost end to end (tvrhost_fixture.h): what runs on every platform.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "tvrhost_fixture.h"
 
+namespace tvrhost_test {
 namespace {
-
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? "" : value;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// In a forked child: becomes program with args, working in cwd.
-[[noreturn]] void execIn(const fs::path& cwd, const std::string& program,
-                         const std::vector<std::string>& args) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
-// Runs program with args in cwd, stdin from a file holding input; its exit status and output.
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& cwd, const std::string& input = "") {
-    fs::path in = cwd / ".stdin", out = cwd / ".stdout", err = cwd / ".stderr";
-    writeFile(in, input);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fdIn = open(in.c_str(), O_RDONLY);
-        int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(126);
-        dup2(fdIn, 0);
-        dup2(fdOut, 1);
-        dup2(fdErr, 2);
-        execIn(cwd, program, args);
-    }
-    Outcome run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = readFile(out);
-    run.err = readFile(err);
-    return run;
-}
-
-// A person at a terminal (a pseudo-terminal): keys are typed one step at a time, each after
-// the program has shown what the step waits for, as a person reads before typing. The terminal
-// does not echo, so everything shown is the program's own (libedit echoes what it reads).
-class Terminal {
-  public:
-    Terminal(const std::string& program, const std::vector<std::string>& args,
-             const fs::path& cwd) {
-        // Without echo from the start, before the program can see the terminal's modes.
-        int slave = -1;
-        if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
-        termios mode{};
-        tcgetattr(slave, &mode);
-        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(slave, TCSANOW, &mode);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(master_);
-            if (login_tty(slave) != 0) _exit(126);
-            execIn(cwd, program, args);
-        }
-        close(slave);
-    }
-    ~Terminal() {
-        if (pid_ > 0 && !finished_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    void type(const std::string& keys) {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-    // Waits until the program has shown text after what earlier waits matched; false when it
-    // ends first, or shows nothing new for a minute (a hang).
-    bool waitFor(const std::string& text) {
-        for (;;) {
-            std::size_t found = shown_.find(text, matched_);
-            if (found != std::string::npos) {
-                matched_ = found + text.size();
-                return true;
-            }
-            pollfd output{master_, POLLIN, 0};
-            if (poll(&output, 1, 60000) <= 0 || !readSome()) return false;
-        }
-    }
-    // Waits for text, then types keys.
-    void answer(const std::string& text, const std::string& keys) {
-        ASSERT_TRUE(waitFor(text)) << "never shown: " << text << "\n" << shown();
-        type(keys);
-    }
-    // Reads what is left until the program ends; its exit status.
-    int finish() {
-        while (readSome()) {
-        }
-        int status = 0;
-        finished_ = true;
-        if (waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-    // Everything shown, carriage returns left out.
-    const std::string& shown() const { return shown_; }
-
-  private:
-    bool readSome() {
-        char buffer[4096];
-        ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        std::string_view piece(buffer, static_cast<std::size_t>(n));
-        for (char c : piece) {
-            if (c != '\r') shown_ += c;
-        }
-        return true;
-    }
-
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool finished_ = false;
-    std::string shown_;
-    std::size_t matched_ = 0;
-};
-
-std::string python() {
-    std::string configured = env("TVR_PYTHON");
-    if (!configured.empty()) return configured;
-    // Debian's interpreter, the one python3-ezdxf installs into.
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-class TvrhostTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_FALSE(env("TVR_BIN_DIR").empty()) << "TVR_BIN_DIR is not set";
-        ASSERT_FALSE(env("TVR_SOURCE_DIR").empty()) << "TVR_SOURCE_DIR is not set";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("tvrhost_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-
-    fs::path source(const std::string& relative) const {
-        return fs::path(env("TVR_SOURCE_DIR")) / relative;
-    }
-    // A copy of a drawing in the scratch folder.
-    fs::path copyIn(const fs::path& drawing, const std::string& name = "") {
-        fs::path target = dir_ / (name.empty() ? drawing.filename().string() : name);
-        fs::copy_file(drawing, target, fs::copy_options::overwrite_existing);
-        return target;
-    }
-    fs::path samplePlan() { return copyIn(source("examples/road_plan.dxf"), "plan.dxf"); }
-
-    Outcome tvrhost(const std::vector<std::string>& args, const std::string& input = "") {
-        return runProgram(env("TVR_BIN_DIR") + "/tvrhost", args, dir_, input);
-    }
-    // Runs the ezdxf check of the result; "ok" or what is wrong. expected: for each new label,
-    // its source's handle, its text and its anchor's x and y.
-    std::string check(const fs::path& result, const fs::path& before,
-                      const std::vector<std::string>& expected) {
-        std::vector<std::string> args{source("tests/tvrhost/check_result.py").string(),
-                                      result.string(), before.string()};
-        args.insert(args.end(), expected.begin(), expected.end());
-        Outcome run = runProgram(python(), args, dir_);
-        std::string answer = run.out + run.err;
-        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
-        return answer;
-    }
-
-    fs::path dir_;
-};
 
 // The committed sample is exactly what its generator writes, so the two never drift apart.
 TEST_F(TvrhostTest, SampleIsWhatItsGeneratorWrites) {
+    if (!linuxAtHand()) GTEST_SKIP() << "the generator is Python: " << kNoLinuxHere;
     Outcome run = runProgram(
         python(), {source("tools/make_sample.py").string(), (dir_ / "made.dxf").string()}, dir_);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -293,8 +87,8 @@ TEST_F(TvrhostTest, UnreadableInputFailsWithAMessageNamingIt) {
         std::vector<std::string> args = row.args;
         Outcome run =
             row.mustName == "Tovrandi.arx"
-                ? runProgram(env("TVR_BIN_DIR") + "/tvrhost",
-                             {"--module", "nowhere/Tovrandi.arx", "../plan.dxf"}, dir_ / "sub")
+                ? runProgram(tvrhostProgram(), {"--module", "nowhere/Tovrandi.arx", "../plan.dxf"},
+                             dir_ / "sub")
                 : tvrhost(args);
         EXPECT_EQ(run.status, 1) << where << "\n" << run.err;
         EXPECT_TRUE(run.err.starts_with("tvrhost: ")) << where << "\n" << run.err;
@@ -336,7 +130,7 @@ TEST_F(TvrhostTest, LabelsInAnotherProgramsDrawing) {
     EXPECT_NE(run.out.find("\nDE4     MTEXT  4395.154,1570.436     600   (not in model space"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(check(dir_ / "out.dxf", input, {"2BE", "1387", "7", "8"}), "ok");
+    expectEzdxfAccepts(dir_ / "out.dxf", input, {"2BE", "1387", "7", "8"});
 }
 
 // An R12 drawing written without handles: its labels get handles in memory for picking, and
@@ -352,6 +146,7 @@ TEST_F(TvrhostTest, DrawingWithoutHandlesStaysWithout) {
         << run.out;
     std::string out = readFile(dir_ / "out.dxf");
     EXPECT_EQ(out.find("\n  5\n"), std::string::npos) << out;
+    if (!linuxAtHand()) GTEST_SKIP() << "the rest is ezdxf's check: " << kNoLinuxHere;
     Outcome ezdxf = runProgram(python(),
                                {"-c",
                                 "import ezdxf\n"
@@ -404,9 +199,8 @@ TEST_F(TvrhostTest, DemoScriptWritesTheNewLabel) {
                           "Saved out/road_plan_result.dxf\n"
                           "Command: quit\n"))
         << run.out;
-    EXPECT_EQ(check(dir_ / "out/road_plan_result.dxf", plan,
-                    {"85", "161.86", "331.43", "-22", "78", "100", "50", "30"}),
-              "ok");
+    expectEzdxfAccepts(dir_ / "out/road_plan_result.dxf", plan,
+                       {"85", "161.86", "331.43", "-22", "78", "100", "50", "30"});
     EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
 }
 
@@ -420,7 +214,22 @@ TEST_F(TvrhostTest, ScriptEndSavesToTheOutputDrawing) {
     EXPECT_TRUE(run.out.ends_with(
         "click 200.5,-40.25\nPlaced A1 \"161.86\" at 200.5,-40.25\nSaved result.dxf\n"))
         << run.out;
-    EXPECT_EQ(check(dir_ / "result.dxf", plan, {"8C", "161.86", "200.5", "-40.25"}), "ok");
+    expectEzdxfAccepts(dir_ / "result.dxf", plan, {"8C", "161.86", "200.5", "-40.25"});
+}
+
+// Chinese names open everywhere: the drawing, the script and the output named on the command
+// line (on Windows they reach the program as its wide command line).
+TEST_F(TvrhostTest, ChinesePathsOpen) {
+    fs::create_directory(dir_ / fs::path(u8"图纸"));
+    copyIn(source("examples/road_plan.dxf"), "plan.dxf");
+    fs::rename(dir_ / "plan.dxf", dir_ / fs::path(u8"图纸/桩号.dxf"));
+    writeFile(dir_ / fs::path(u8"脚本.tvr"), "tvr\npick 85\npick 8C\nclick 1,2\n");
+    Outcome run = tvrhost({"--script", "脚本.tvr", "-o", "图纸/结果.dxf", "图纸/桩号.dxf"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.starts_with("tvrhost 0.1: 图纸/桩号.dxf, DXF R2010 (AC1024), 24 labels\n"))
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("Placed A1 \"161.86\" at 1,2\nSaved 图纸/结果.dxf\n")) << run.out;
+    EXPECT_TRUE(fs::exists(dir_ / fs::path(u8"图纸/结果.dxf")));
 }
 
 TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
@@ -449,7 +258,7 @@ TEST_F(TvrhostTest, InputDrawingIsNeverWrittenWithoutOverwrite) {
     EXPECT_EQ(overwrite.status, 0) << overwrite.out;
     EXPECT_NE(overwrite.out.find("Saved plan.dxf\n"), std::string::npos) << overwrite.out;
     fs::path before = copyIn(source("examples/road_plan.dxf"), "before.dxf");
-    EXPECT_EQ(check(plan, before, {"85", "161.86", "1", "2"}), "ok");
+    expectEzdxfAccepts(plan, before, {"85", "161.86", "1", "2"});
 }
 
 // A script saved by a Windows editor: byte order mark, CRLF line ends, upper-case commands.
@@ -464,7 +273,7 @@ TEST_F(TvrhostTest, ScriptFromAWindowsEditorRuns) {
               "tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n"
               "Command: TVR\n\n选择第一个桩号: pick 85\n选择第二个桩号: pick 8C\nclick 1,2\n"
               "Placed A1 \"161.86\" at 1,2\nCommand: SAVEAS out.dxf\nSaved out.dxf\n");
-    EXPECT_EQ(check(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"}), "ok");
+    expectEzdxfAccepts(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"});
 }
 
 TEST_F(TvrhostTest, BadScriptLineStopsTheScriptWithoutSaving) {
@@ -497,34 +306,6 @@ TEST_F(TvrhostTest, FailedSaveSaysWhyAndFails) {
     EXPECT_NE(run.out.find("Command: list\n"), std::string::npos) << run.out;
 }
 
-// A FIFO as the drawing is refused at once (it never waits for a writer); a FIFO or a folder as
-// the output is refused and left as it was; the message says "not saved" once.
-TEST_F(TvrhostTest, ReadsAndSavesOnlyRegularFiles) {
-    samplePlan();
-    ASSERT_EQ(mkfifo((dir_ / "pipe.dxf").c_str(), 0600), 0);
-    fs::create_directory(dir_ / "folder.dxf");
-    Outcome in = tvrhost({"pipe.dxf"});
-    EXPECT_EQ(in.status, 1);
-    EXPECT_EQ(in.err,
-              "tvrhost: pipe.dxf: cannot read the file: it is a FIFO (named pipe), not a regular "
-              "file\n");
-    const std::pair<const char*, const char*> outputs[] = {
-        {"pipe.dxf", "it is a FIFO (named pipe), not a regular file"},
-        {"folder.dxf", "it is a folder"},
-    };
-    for (const auto& [output, why] : outputs) {
-        Outcome run = tvrhost({"-o", output, "plan.dxf"}, "save\n");
-        EXPECT_EQ(run.status, 1) << output;
-        EXPECT_NE(run.out.find("Command: save\nNot saved: " + std::string(output) + ": " + why +
-                               "; only a regular file is replaced\n"),
-                  std::string::npos)
-            << run.out;
-    }
-    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.dxf"));
-    EXPECT_TRUE(fs::is_directory(dir_ / "folder.dxf"));
-    EXPECT_TRUE(fs::is_empty(dir_ / "folder.dxf"));
-}
-
 // A label placed at the edge of a double's range is listed with its exact coordinates.
 TEST_F(TvrhostTest, ListShowsExactCoordinates) {
     samplePlan();
@@ -532,78 +313,6 @@ TEST_F(TvrhostTest, ListShowsExactCoordinates) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("  TEXT   1e+308,0              161.86\n"), std::string::npos)
         << run.out;
-}
-
-// Keys of a terminal, as it sends them.
-const std::string kEsc = "\x1b", kLeft = "\x1b[D", kUp = "\x1b[A", kF5 = "\x1b[15~";
-const std::string kCtrlC = "\x03", kCtrlD = "\x04";
-// What a prompt looks like once the line editor shows it, ready for typing.
-const std::string kFirstPick = "选择第一个桩号: ", kSecondPick = "选择第二个桩号: ";
-const std::string kPlace = "Place it (move X,Y | click X,Y | escape): ";
-
-// At a terminal lines are edited and recalled, keys the editor does not know leave nothing
-// behind, a pick that selects nothing is explained and asked again, answers take any case and
-// help, and Ctrl-D at the command prompt asks before dropping changes, as quit does.
-TEST_F(TvrhostTest, TerminalEditsRecallsExplainsAndAsksBeforeDropping) {
-    fs::path plan = samplePlan();
-    Terminal terminal(env("TVR_BIN_DIR") + "/tvrhost", {"plan.dxf"}, dir_);
-    terminal.answer("tvrhost 0.1: plan.dxf, DXF R2010 (AC1024), 24 labels\n", "");
-    terminal.answer("Command: ", "lit" + kLeft + "s" + kF5 + "\n");
-    terminal.answer("24 labels\n", "");
-    terminal.answer("Command: ", kUp + "\n");
-    terminal.answer("24 labels\n", "");
-    terminal.answer("Command: ", "tvr\n");
-    terminal.answer(kFirstPick, "pick 0,-200\n");
-    terminal.answer("no label at 0,-200\n", "");
-    terminal.answer(kFirstPick, "pick 999\n");
-    terminal.answer("no entity with handle 999\n", "");
-    terminal.answer(kFirstPick, "pick 39\n");
-    terminal.answer("that is a LINE, not a label\n", "");
-    terminal.answer(kFirstPick, "Help\n");
-    terminal.answer("  fail [STATUS]              for testing: the host's drag fails", "");
-    terminal.answer(kFirstPick, "PICK 85\n");
-    terminal.answer(kSecondPick, "pick 8C\n");
-    terminal.answer(kPlace, "Click 1,2\n");
-    terminal.answer("Placed A1 \"161.86\" at 1,2\n", "");
-    terminal.answer("Command: ", kCtrlD);
-    terminal.answer("The drawing has unsaved changes and no output drawing", "");
-    terminal.answer("Command: ", kCtrlC);
-    EXPECT_EQ(terminal.finish(), 0);
-    std::string shown = terminal.shown();
-    EXPECT_NE(shown.find("*Cancel*\nUnsaved changes dropped: there is no output drawing"),
-              std::string::npos)
-        << shown;
-    // Neither the unknown key nor the misses reached anything but the host.
-    EXPECT_EQ(shown.find("5~"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("Unknown command"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("选择的第一个文字"), std::string::npos) << shown;
-    EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
-}
-
-// Esc cancels a prompt and Ctrl-C the running command, the program goes on; Ctrl-C at the
-// command prompt quits and, with an output drawing, saves the changes there.
-TEST_F(TvrhostTest, TerminalEscAndCtrlCCancelAndCtrlCSavesOnQuit) {
-    fs::path plan = samplePlan();
-    Terminal terminal(env("TVR_BIN_DIR") + "/tvrhost", {"-o", "out.dxf", "plan.dxf"}, dir_);
-    terminal.answer("Command: ", "tvr\n");
-    terminal.answer(kFirstPick, kEsc);
-    terminal.answer("*Cancel*\n", "");
-    terminal.answer("Command: ", "tvr\n");
-    terminal.answer(kFirstPick, "pick 85\n");
-    terminal.answer(kSecondPick, "pick 8C\n");
-    terminal.answer(kPlace, "move 3,4\n");
-    terminal.answer(kPlace, kCtrlC);
-    terminal.answer("*Cancel*\n", "");
-    terminal.answer("Command: ", "tvr\n");
-    terminal.answer(kFirstPick, "pick 85\n");
-    terminal.answer(kSecondPick, "pick 8C\n");
-    terminal.answer(kPlace, "click 1,2\n");
-    terminal.answer("Placed A1", "");
-    terminal.answer("Command: ", kCtrlC);
-    EXPECT_EQ(terminal.finish(), 0);
-    std::string shown = terminal.shown();
-    EXPECT_TRUE(shown.ends_with("Command: *Cancel*\nSaved out.dxf\n")) << shown;
-    EXPECT_EQ(check(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"}), "ok");
 }
 
 // In a script a pick that selects nothing stops the script at that line, named; none still
@@ -653,10 +362,12 @@ TEST_F(TvrhostTest, ScriptLinesAreBoundedAndAFolderIsNoScript) {
     EXPECT_EQ(tooLong.out.find("xxxx"), std::string::npos);
     EXPECT_EQ(tooLong.err, "tvrhost: the script stopped at its first bad line, long.tvr:2\n");
 
-    Outcome endless = tvrhost({"--script", "/dev/zero", "plan.dxf"});
-    EXPECT_EQ(endless.status, 1);
-    EXPECT_LT(endless.out.size(), 200u);
-    EXPECT_EQ(endless.err, "tvrhost: the script stopped at its first bad line, /dev/zero:1\n");
+    if (linuxAtHand()) {
+        Outcome endless = tvrhost({"--script", "/dev/zero", "plan.dxf"});
+        EXPECT_EQ(endless.status, 1);
+        EXPECT_LT(endless.out.size(), 200u);
+        EXPECT_EQ(endless.err, "tvrhost: the script stopped at its first bad line, /dev/zero:1\n");
+    }
 
     fs::create_directories(dir_ / "folder");
     Outcome folder = tvrhost({"--script", "folder", "plan.dxf"});
@@ -700,3 +411,4 @@ TEST_F(TvrhostTest, FailedOrCancelledRunsChangeNothing) {
 }
 
 }  // namespace
+}  // namespace tvrhost_test
