@@ -1,6 +1,8 @@
 #!/bin/sh
 # The demo (examples/demo.tvr on examples/road_plan.dxf) run by the Windows tvrhost.exe under
 # Wine and by the Linux tvrhost: the transcripts and the drawings written must be the same bytes.
+# ezdxf (Linux's python3, outside Wine) then checks the drawing that the Windows build wrote, as
+# tests/tvrhost checks the Linux build's.
 #   demo_matches_linux.sh WINE_RUN TVRHOST_EXE LINUX_TVRHOST SOURCE_DIR
 # Exits 77 (skipped) when there is no Linux tvrhost to compare with.
 set -eu
@@ -26,4 +28,12 @@ for file in transcript errors out/road_plan_result.dxf; do
     status=1
   fi
 done
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+if "$python" "$source/tests/tvrhost/check_result.py" "$scratch/windows/out/road_plan_result.dxf" \
+    "$source/examples/road_plan.dxf" 85 161.86 331.43 -22 78 100 50 30; then
+  echo "ezdxf: the Windows build's drawing is ok"
+else
+  status=1
+fi
 exit $status
