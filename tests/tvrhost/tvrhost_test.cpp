@@ -367,6 +367,9 @@ TEST_F(TvrhostTest, ScriptLinesAreBoundedAndAFolderIsNoScript) {
         EXPECT_EQ(endless.status, 1);
         EXPECT_LT(endless.out.size(), 200u);
         EXPECT_EQ(endless.err, "tvrhost: the script stopped at its first bad line, /dev/zero:1\n");
+    } else {
+        std::cout << "the endless script (/dev/zero) is left to the Linux build: " << kNoLinuxHere
+                  << "\n";
     }
 
     fs::create_directories(dir_ / "folder");
