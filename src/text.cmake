@@ -6,7 +6,6 @@ add_library(tvr_text STATIC
   mtext/mtext_escape.cpp
   mtext/mtext_parser.cpp
   mtext/plain_text_renderer.cpp
-  mtext/plain_text_decoder.cpp
   mtext/mtext_scan.cpp
 )
 target_include_directories(tvr_text PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,8 +1,8 @@
 // Decoding of MTEXT contents of each shape at 1K to 1M code units, as the module decodes a
-// label (decodePlainText, `decode`) and through the tree (parseMTextItem then renderPlainText,
-// `parseAndRender`). items_per_second is code units per second; its value should hold from the
+// label: a root of kind kGroupItem made from the contents, parseMTextItem, renderPlainText, and
+// the root released. items_per_second is code units per second; its value should hold from the
 // smallest size to the largest, since decoding is linear for every shape. Then short real label
-// contents both ways.
+// contents.
 //
 // The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
 // back to the kernel after every iteration, and the page faults of taking them again cost more
@@ -19,7 +19,6 @@
 #include "command/numeric_text.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
-#include "mtext/plain_text_decoder.h"
 #include "mtext/plain_text_renderer.h"
 
 namespace tvr {
@@ -73,17 +72,16 @@ Text contentsOf(Shape shape, std::size_t size) {
     return {};
 }
 
-Text decodeThroughTree(const Text& contents) {
+Text decode(const Text& contents) {
     MTextItemArray root(contents, kGroupItem);
     parseMTextItem(root);
     return renderPlainText(root);
 }
 
-template <Text (*decoder)(const Text&)>
 void decodeShape(benchmark::State& state, Shape shape) {
     const Text contents = contentsOf(shape, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        Text display = decoder(contents);
+        Text display = decode(contents);
         benchmark::DoNotOptimize(display.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(contents.size()));
@@ -92,7 +90,6 @@ void decodeShape(benchmark::State& state, Shape shape) {
 
 // Real label contents, each under 64 code units, where a call's fixed costs dominate.
 // items_per_second is contents per second.
-template <Text (*decoder)(const Text&)>
 void decodeLabels(benchmark::State& state) {
     const Text labels[] = {
         u"K1+200.50",
@@ -102,7 +99,7 @@ void decodeLabels(benchmark::State& state) {
     };
     for (auto _ : state) {
         for (const Text& contents : labels) {
-            Text display = decoder(contents);
+            Text display = decode(contents);
             benchmark::DoNotOptimize(display.data());
         }
     }
@@ -125,9 +122,6 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
-Text decodeDirectly(const Text& contents) { return decodePlainText(contents); }
-
-// Each shape both ways, then the labels both ways.
 const bool registered = [] {
     const std::pair<const char*, Shape> shapes[] = {
         {"plain", Shape::plain},
@@ -138,20 +132,13 @@ const bool registered = [] {
         {"manyPieces", Shape::manyPieces},
     };
     for (const auto& [name, shape] : shapes) {
-        benchmark::RegisterBenchmark(("decode/" + std::string(name)).c_str(),
-                                     decodeShape<decodeDirectly>, shape)
+        benchmark::RegisterBenchmark(("decode/" + std::string(name)).c_str(), decodeShape, shape)
             ->Apply(sizes);
     }
-    for (const auto& [name, shape] : shapes) {
-        benchmark::RegisterBenchmark(("parseAndRender/" + std::string(name)).c_str(),
-                                     decodeShape<decodeThroughTree>, shape)
-            ->Apply(sizes);
-    }
-    benchmark::RegisterBenchmark("decodeLabels", decodeLabels<decodeDirectly>);
-    benchmark::RegisterBenchmark("parseAndRenderLabels", decodeLabels<decodeThroughTree>);
     return true;
 }();
 
+BENCHMARK(decodeLabels);
 BENCHMARK(reduceNumber)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Fuzzes decoding (parse, then render, and the direct decoder) and number reduction. Each input
-// byte is one code unit: ASCII as itself, so saved inputs read as contents; bytes from 0x80 stand
-// for the non-ASCII units that matter (placeholders' neighbours, full-width digits and stops,
-// CJK, surrogates). Checks the tree invariants, the escape's idempotence, that contents without
-// backslashes, braces and placeholders render to themselves, that the direct decoder shows what
-// the tree does, the shape of every number reduction, and, for inputs short enough to recurse
-// on, the whole tree against the recursive reading.
+// Fuzzes decoding (parse, then render) and number reduction. Each input byte is one code unit:
+// ASCII as itself, so saved inputs read as contents; bytes from 0x80 stand for the non-ASCII
+// units that matter (placeholders' neighbours, full-width digits and stops, CJK, surrogates).
+// Checks the tree invariants, the escape's idempotence, that contents without backslashes,
+// braces and placeholders render to themselves, the shape of every number reduction, and, for
+// inputs short enough to recurse on, the whole tree against the recursive reading.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "mtext/mtext_escape.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
-#include "mtext/plain_text_decoder.h"
 #include "mtext/plain_text_renderer.h"
 #include "reference_parser.h"
 #include "tree_notation.h"
@@ -109,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkInvariants(root);
     const Text display = renderPlainText(root);
     if (plain) check(display == contents);
-    check(decodePlainText(contents) == display);
 
     if (size <= 512) {
         MTextItemArray expected(contents, kGroupItem);

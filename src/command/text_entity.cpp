@@ -3,7 +3,9 @@
 #include "host/host_buffer.h"
 #include "host/host_text.h"
 #include "host/selection.h"
-#include "mtext/plain_text_decoder.h"
+#include "mtext/mtext_item.h"
+#include "mtext/mtext_parser.h"
+#include "mtext/plain_text_renderer.h"
 
 namespace tvr {
 namespace {
@@ -23,6 +25,12 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
     (copy->*setText)(hostText(newText).c_str());
     made.release();
     return std::unique_ptr<AcDbEntity>(copy);
+}
+
+// The raw contents, format codes included; the host's buffer is freed as soon as they are copied.
+Text mtextContents(const AcDbMText* mtext) {
+    const HostBuffer contents(mtext->contents());
+    return textFromHost(contents.text());
 }
 
 }  // namespace
@@ -62,8 +70,10 @@ Text textOfEntity(const AcDbEntity* entity) {
         return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-        const HostBuffer contents(mtext->contents());
-        return decodePlainText(textFromHost(contents.text()));
+        // The root of the label's tree, released with the tree when the read returns.
+        MTextItemArray root(mtextContents(mtext), kGroupItem);
+        parseMTextItem(root);
+        return renderPlainText(root);
     }
     return {};
 }

@@ -9,12 +9,14 @@
 #include "mtext/mtext_parser.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "mtext/mtext_escape.h"
 #include "mtext/mtext_scan.h"
-#include "mtext/reused.h"
 
 namespace tvr {
 namespace {
@@ -49,34 +51,44 @@ struct Frame {
     int depth;
 };
 
-// The working lists of a parse, reused from parse to parse (see reused.h), so that parsing
-// short contents allocates little more than the tree itself; lists that a long contents grew
-// past kKeptCapacity elements are released after its parse.
-struct Scratch {
-    static constexpr std::size_t kKeptCapacity = 1024;
+// The working space of one parse, owned by the call and released when it returns: the brace
+// partners and the open braces (one entry per unit of the contents, written before they are
+// read), the frames of the nodes being built and the pieces that wait for them. Short contents,
+// every real label among them, fit in the buffer on the call stack and allocate nothing; longer
+// ones take the rest from the heap.
+class Workspace {
+  public:
+    explicit Workspace(std::size_t size)
+        : memory_(buffer_, sizeof buffer_),
+          closeAt(units(size)),
+          open(units(size)),
+          frames(&memory_),
+          pieces(&memory_) {}
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 
-    std::vector<std::size_t> closeAt;
-    std::vector<std::size_t> open;
-    std::vector<Frame> frames;
-    std::vector<Span> pieces;
+  private:
+    static constexpr std::size_t kStackBytes = 4096;
 
-    void release() {
-        const auto trim = [](auto& list) {
-            if (list.capacity() > kKeptCapacity) std::exchange(list, {});
-        };
-        trim(closeAt);
-        trim(open);
-        trim(frames);
-        trim(pieces);
+    std::size_t* units(std::size_t size) {
+        return static_cast<std::size_t*>(memory_.allocate(
+            std::max<std::size_t>(size, 1) * sizeof(std::size_t), alignof(std::size_t)));
     }
+
+    alignas(std::max_align_t) std::byte buffer_[kStackBytes];
+    std::pmr::monotonic_buffer_resource memory_;
+
+  public:
+    std::size_t* const closeAt;
+    std::size_t* const open;
+    std::pmr::vector<Frame> frames;
+    std::pmr::vector<Span> pieces;
 };
 
-// Escapes `text` in place, its braces matched into the scratch lists; returns how deep they nest.
-std::size_t escapeInPlace(Text& text, Scratch& scratch) {
-    scan::growTo(scratch.closeAt, text.size());
-    scan::growTo(scratch.open, text.size());
-    const scan::Escaped escaped = scan::escapeAndMatchBraces(
-        text.data(), text.size(), text.data(), scratch.closeAt.data(), scratch.open.data());
+// Escapes `text` in place, its braces matched into the working space; returns how deep they nest.
+std::size_t escapeInPlace(Text& text, Workspace& work) {
+    const scan::Escaped escaped =
+        scan::escapeAndMatchBraces(text.data(), text.size(), text.data(), work.closeAt, work.open);
     text.resize(escaped.length);
     return escaped.deepest;
 }
@@ -87,15 +99,12 @@ std::size_t escapeInPlace(Text& text, Scratch& scratch) {
 class TreeBuilder {
   public:
     // Escapes `text` in place; the builder reads it until the tree is built.
-    TreeBuilder(Text& text, Scratch& scratch)
-        : keepEveryText_(escapeInPlace(text, scratch) <= kFullTextDepth),
+    TreeBuilder(Text& text, Workspace& work)
+        : keepEveryText_(escapeInPlace(text, work) <= kFullTextDepth),
           s_(text),
-          closeAt_(scratch.closeAt),
-          frames_(scratch.frames),
-          pieces_(scratch.pieces) {
-        frames_.clear();
-        pieces_.clear();
-    }
+          closeAt_(work.closeAt),
+          frames_(work.frames),
+          pieces_(work.pieces) {}
 
     void build(MTextItemArray& root) {
         visit(root, {0, s_.size()}, 0);
@@ -161,9 +170,9 @@ class TreeBuilder {
 
     const bool keepEveryText_;
     const std::u16string_view s_;
-    const std::vector<std::size_t>& closeAt_;
-    std::vector<Frame>& frames_;
-    std::vector<Span>& pieces_;
+    const std::size_t* const closeAt_;
+    std::pmr::vector<Frame>& frames_;
+    std::pmr::vector<Span>& pieces_;
 };
 
 }  // namespace
@@ -193,17 +202,16 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 }
 
 bool keepsEveryGroupText(std::u16string_view contents) {
-    Scratch scratch;
+    Workspace work(contents.size());
     Text escaped(contents);
-    return escapeInPlace(escaped, scratch) <= kFullTextDepth;
+    return escapeInPlace(escaped, work) <= kFullTextDepth;
 }
 
 void parseMTextItem(MTextItemArray& item) {
     Text escaped = std::move(item.text);
     item.children.clear();
-    Reused<Scratch> scratch;
-    TreeBuilder(escaped, scratch.get()).build(item);
-    scratch.get().release();
+    Workspace work(escaped.size());
+    TreeBuilder(escaped, work).build(item);
     item.text = std::move(escaped);
     unescapeMText(item.text);
 }

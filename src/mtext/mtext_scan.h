@@ -1,7 +1,5 @@
-// The scanning steps that the tree parser (mtext_parser.h) and the plain-text decoder
-// (plain_text_decoder.h) share, so that both read contents in exactly the same way. They work
-// on ranges of one escaped text (see mtext_escape.h): placeholders are never taken for braces or
-// backslashes.
+// The scanning steps of the tree parser (mtext_parser.h). They work on ranges of one escaped
+// text (see mtext_escape.h): placeholders are never taken for braces or backslashes.
 //
 // splitStep peels one top-level brace group, peelStep one literal run and the code after it;
 // both follow the protocol of splitBraceGroups and peelFormatToken, over [begin, end) ranges
@@ -53,7 +51,6 @@ inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, 
 struct Escaped {
     std::size_t length;   // of the escaped text
     std::size_t deepest;  // how deep its braces nest at most, unmatched left braces included
-    bool placeholders;    // whether the escaped text holds a placeholder (see mtext_escape.h)
 };
 
 // Writes the `size` units at `in`, escaped as escapeMText escapes them, to `out` (which may be
@@ -64,13 +61,6 @@ struct Escaped {
 // so this one pass serves every split of a parse.
 Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out,
                              std::size_t* closeAt, std::size_t* open);
-
-// Makes `list` at least `size` elements long; working lists keep what they hold between uses,
-// and their entries are written before they are read.
-template <class List>
-void growTo(List& list, std::size_t size) {
-    if (list.size() < size) list.resize(size);
-}
 
 // One split step over s[begin, end), appending to `pieces` with push_back. `closeOf(open, end)`
 // gives the brace that closes the one at `open` before `end`, or kNone. Returns true when

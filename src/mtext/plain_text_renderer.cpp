@@ -1,11 +1,9 @@
 #include "mtext/plain_text_renderer.h"
 
 #include <cstddef>
+#include <memory_resource>
 #include <string_view>
-#include <utility>
 #include <vector>
-
-#include "mtext/reused.h"
 
 namespace tvr {
 namespace {
@@ -55,12 +53,13 @@ Text renderPlainText(const MTextItemArray& item) {
     }
     // A parsed tree shows no more than its text: one allocation for the result.
     out.reserve(item.text.size());
-    // The stack is reused from call to call (see reused.h), and released when a deep tree grew
-    // it past kKeptFrames.
-    constexpr std::size_t kKeptFrames = 1024;
-    Reused<std::vector<Frame>> reused;
-    std::vector<Frame>& stack = reused.get();
-    stack.clear();
+    // The walk's stack is the call's own: on the call stack for trees up to kStackFrames deep,
+    // and on the heap beyond that.
+    constexpr std::size_t kStackFrames = 64;
+    alignas(Frame) std::byte buffer[kStackFrames * sizeof(Frame)];
+    std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer);
+    std::pmr::vector<Frame> stack(&memory);
+    stack.reserve(kStackFrames);
     stack.push_back({&item, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
@@ -75,7 +74,6 @@ Text renderPlainText(const MTextItemArray& item) {
             stack.push_back({&child, 0});
         }
     }
-    if (stack.capacity() > kKeptFrames) std::exchange(stack, {});
     return out;
 }
 

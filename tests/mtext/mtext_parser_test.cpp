@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "mtext/plain_text_decoder.h"
 #include "mtext/plain_text_renderer.h"
 #include "reference_parser.h"
 #include "tree_notation.h"
@@ -264,7 +263,6 @@ TEST(MTextParser, MillionFoldNestingDecodes) {
         MTextItemArray root(row.contents, kGroupItem);
         parseMTextItem(root);
         EXPECT_EQ(renderPlainText(root), row.display) << row.name;
-        EXPECT_EQ(decodePlainText(row.contents), row.display) << row.name;
     }
 }
 
