@@ -29,6 +29,18 @@ const workerOnly = {
                      () => ({contents: "export default {}", loader: "js"}))
     },
 }
+// worker.js registers the hatch patterns itself, and only for a drawing that has hatches: the
+// patterns are parsed as they are registered, which took a good part of the worker's start.
+const patternsWhenNeeded = {
+    name: "patterns-when-needed",
+    setup(build) {
+        build.onResolve({filter: /\/patterns\/index\.js$/}, args =>
+            args.importer.endsWith("DxfScene.js") ? {path: "patterns", namespace: "worker-only"}
+                                                  : undefined)
+        build.onLoad({filter: /.*/, namespace: "worker-only"},
+                     () => ({contents: "export default {}", loader: "js"}))
+    },
+}
 const bundle = (entry, out, format, plugins = []) => build({
     entryPoints: [join(here, "src", entry)],
     bundle: true,
@@ -40,6 +52,8 @@ const bundle = (entry, out, format, plugins = []) => build({
     plugins,
 })
 await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly]),
-                   bundle("worker.js", "worker.js", "iife")])
-for (const file of ["index.html", "boot.js"]) copyFileSync(join(here, "src", file), join(outdir, file))
+                   bundle("worker.js", "worker.js", "iife", [patternsWhenNeeded])])
+for (const file of ["index.html", "boot.js"]) {
+    copyFileSync(join(here, "src", file), join(outdir, file))
+}
 copyFileSync(join(here, "src", "page.css"), join(outdir, "page.css"))

@@ -6,7 +6,7 @@
 // The page is served under /t/TOKEN/, so every relative URL it uses carries the token.
 import {DxfViewer} from "dxf-viewer"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
-import {Color, Vector3} from "three"
+import {Color, Vector3, WebGLRenderer} from "three"
 
 // The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed), and the
 // first load, both started by boot.js before this script ran.
@@ -57,9 +57,9 @@ window.tvrPage = {
     },
 }
 
-// Two viewers, one shown: a new revision of the drawing is loaded into the hidden one while the
-// shown one stays as it was, drawn and answering the mouse; they swap once the new one is ready.
-// The second is made when the drawing first changes, as making one costs time at start.
+// Two viewers, one shown: when the whole drawing is read again, it goes into the hidden one while
+// the shown one stays as it was, drawn and answering the mouse; they swap once the new one is
+// ready. The second is made only then, as making one costs time at start.
 function makeViewer() {
     const layer = document.createElement("div")
     layer.className = "viewer hidden"
@@ -68,11 +68,32 @@ function makeViewer() {
         clearColor: new Color("#000000"),
         autoResize: true,
         antialias: true,
+        renderer: softwareRenderer(),
     })
+    // Options go to the worker with every load; a renderer cannot be sent there.
+    delete v.options.renderer
     v.Subscribe("viewChanged", drawOverlay)
     v.Subscribe("resized", drawOverlay)
     return {layer, viewer: v}
 }
+
+// Multisampled edges make a software renderer (SwiftShader, Chromium's when there is no GPU, as in
+// the tests) several times slower: a frame of a 10 MB drawing took 14 s with them, 3 s without.
+// So edges are smoothed only where a GPU draws. The context made to find out which renderer
+// draws serves the viewer when it is a software one; otherwise the viewer makes its own.
+function softwareRenderer() {
+    const canvas = document.createElement("canvas")
+    const attributes = {alpha: false, antialias: false, depth: false, stencil: false}
+    const gl = canvas.getContext("webgl2", attributes)
+    const info = gl?.getExtension("WEBGL_debug_renderer_info")
+    const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : ""
+    if (/SwiftShader|llvmpipe|softpipe/i.test(name)) {
+        return new WebGLRenderer({canvas, context: gl, ...attributes})
+    }
+    gl?.getExtension("WEBGL_lose_context")?.loseContext()
+    return undefined
+}
+
 let front = makeViewer()
 let back = null
 let viewer = front.viewer

@@ -4,6 +4,8 @@
 // The page keeps one worker for all its loads: the whole drawing, then each change (the labels
 // a placement added, as a small DXF file). So the worker stays when dxf-viewer ends a load with
 // DESTROY, and a font is fetched and parsed once, not on every load.
+import {DxfFetcher} from "dxf-viewer/src/DxfFetcher.js"
+import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import opentype from "opentype.js"
 
@@ -46,7 +48,8 @@ function lazyFont(data) {
 function colorsOf(dxf) {
     const labels = {}
     for (const entity of dxf.entities ?? []) {
-        if ((entity.type === "TEXT" || entity.type === "MTEXT") && typeof entity.color === "number") {
+        const label = entity.type === "TEXT" || entity.type === "MTEXT"
+        if (label && typeof entity.color === "number") {
             labels[entity.handle] = entity.color
         }
     }
@@ -59,11 +62,28 @@ function colorsOf(dxf) {
 
 const parsedFonts = new Map()
 
+// dxf-viewer's hatch patterns, hundreds of them, parsed as they are registered: build.mjs keeps
+// them from being registered when the worker starts, and a drawing with patterned (not solid)
+// hatches has them registered before it is prepared.
+const patterns = () => import("dxf-viewer/src/patterns/index.js")
+
+function hasPatterns(dxf) {
+    const patterned = entities =>
+        (entities ?? []).some(entity => entity.type === "HATCH" && !entity.isSolid)
+    return patterned(dxf.entities) ||
+           Object.values(dxf.blocks ?? {}).some(block => patterned(block.entities))
+}
+
 class LastingWorker extends DxfWorker {
+    // As dxf-viewer's own, with the patterns registered when needed.
     async _Load(url, fonts, options, progressCbk) {
-        const {scene, dxf} =
-            await super._Load(url, fonts, {...options, retainParsedDxf: true}, progressCbk)
-        return {scene, dxf: colorsOf(dxf)}
+        const fontFetchers = this._CreateFontFetchers(fonts ?? [], progressCbk)
+        const dxf = await new DxfFetcher(url, options.fileEncoding).Fetch(progressCbk)
+        if (hasPatterns(dxf)) await patterns()
+        progressCbk?.("prepare", 0, null)
+        const scene = new DxfScene(options)
+        await scene.Build(dxf, fontFetchers)
+        return {scene: scene.scene, dxf: colorsOf(dxf)}
     }
 
     _CreateFontFetchers(urls, progressCbk) {
@@ -72,7 +92,9 @@ class LastingWorker extends DxfWorker {
             if (!parsedFonts.has(url)) {
                 // A font that failed to arrive is fetched again by the next load.
                 parsedFonts.set(url, fetch(url).then(response => {
-                    if (!response.ok) throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
+                    if (!response.ok) {
+                        throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
+                    }
                     return response.arrayBuffer()
                 }).then(lazyFont).catch(e => {
                     parsedFonts.delete(url)
