@@ -38,12 +38,6 @@ std::size_t walkToClose(std::u16string_view s, std::size_t open, std::size_t end
     return kNone;
 }
 
-Text displayText(std::u16string_view escaped, Span span) {
-    Text text(escaped.substr(span.begin, span.end - span.begin));
-    unescapeMText(text);
-    return text;
-}
-
 struct Frame {
     MTextItemArray* node;
     std::size_t firstPiece;
@@ -51,11 +45,17 @@ struct Frame {
     int depth;
 };
 
+struct Token {
+    Span span;
+    std::int32_t kind;
+};
+
 // The working space of one parse, owned by the call and released when it returns: the brace
 // partners and the open braces (one entry per unit of the contents, written before they are
-// read), the frames of the nodes being built and the pieces that wait for them. Short contents,
-// every real label among them, fit in the buffer on the call stack and allocate nothing; longer
-// ones take the rest from the heap.
+// read), the frames of the nodes being built, the pieces that wait for them and the tokens of
+// the leaves being made. Short contents, every real label among them, fit in the buffer on the
+// call stack and allocate nothing; longer ones take the rest from the heap. The lists start with
+// room for a label's worth, so that a label's parse never grows them.
 class Workspace {
   public:
     explicit Workspace(std::size_t size)
@@ -63,7 +63,12 @@ class Workspace {
           closeAt(units(size)),
           open(units(size)),
           frames(&memory_),
-          pieces(&memory_) {}
+          pieces(&memory_),
+          tokens(&memory_) {
+        frames.reserve(8);
+        pieces.reserve(32);
+        tokens.reserve(32);
+    }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -83,14 +88,15 @@ class Workspace {
     std::size_t* const open;
     std::pmr::vector<Frame> frames;
     std::pmr::vector<Span> pieces;
+    std::pmr::vector<Token> tokens;
 };
 
-// Escapes `text` in place, its braces matched into the working space; returns how deep they nest.
-std::size_t escapeInPlace(Text& text, Workspace& work) {
+// Escapes `text` in place, its braces matched into the working space.
+scan::Escaped escapeInPlace(Text& text, Workspace& work) {
     const scan::Escaped escaped =
         scan::escapeAndMatchBraces(text.data(), text.size(), text.data(), work.closeAt, work.open);
     text.resize(escaped.length);
-    return escaped.deepest;
+    return escaped;
 }
 
 // Builds the tree of one escaped text, depth first. A node that splits into groups gets all its
@@ -100,11 +106,16 @@ class TreeBuilder {
   public:
     // Escapes `text` in place; the builder reads it until the tree is built.
     TreeBuilder(Text& text, Workspace& work)
-        : keepEveryText_(escapeInPlace(text, work) <= kFullTextDepth),
+        : escaped_(escapeInPlace(text, work)),
+          keepEveryText_(escaped_.deepest <= kFullTextDepth),
           s_(text),
           closeAt_(work.closeAt),
           frames_(work.frames),
-          pieces_(work.pieces) {}
+          pieces_(work.pieces),
+          tokens_(work.tokens) {}
+
+    // Whether the escaped text holds placeholders, which display texts turn back.
+    bool placeholders() const { return escaped_.placeholders; }
 
     void build(MTextItemArray& root) {
         visit(root, {0, s_.size()}, 0);
@@ -121,6 +132,12 @@ class TreeBuilder {
     }
 
   private:
+    Text displayText(Span span) const {
+        Text text(s_.substr(span.begin, span.end - span.begin));
+        if (placeholders()) unescapeMText(text);
+        return text;
+    }
+
     std::size_t closeOf(std::size_t open, std::size_t end) const {
         const std::size_t close = closeAt_[open];
         return close < end ? close : kNone;
@@ -141,7 +158,7 @@ class TreeBuilder {
             for (MTextItemArray& child : node.children) child.kind = kGroupItem;
             frames_.push_back({&node, firstPiece, 0, depth});
             if (depth > 0 && (keepEveryText_ || depth <= kMaxTextDepth)) {
-                node.text = displayText(s_, span);
+                node.text = displayText(span);
             }
             return;
         }
@@ -150,29 +167,35 @@ class TreeBuilder {
         const Span source = count == 1 ? pieces_[firstPiece] : span;
         pieces_.resize(firstPiece);
         addLeaves(node, source);
-        if (depth > 0) node.text = displayText(s_, span);
+        if (depth > 0) node.text = displayText(span);
     }
 
     void addLeaves(MTextItemArray& node, Span source) {
         // An empty piece (an empty group) gives no leaf, and needs no list.
         if (source.begin == source.end) return;
-        // Each backslash ends at most one literal and starts at most one code.
-        const std::u16string_view range = s_.substr(source.begin, source.end - source.begin);
-        node.children.reserve(
-            2 * static_cast<std::size_t>(std::count(range.begin(), range.end(), u'\\')) + 1);
-        const auto addLeaf = [this, &node](Span span, std::int32_t kind) {
-            node.children.emplace_back(displayText(s_, span), kind);
+        // The tokens first, so that the list is allocated once at its size.
+        tokens_.clear();
+        const auto addToken = [this](Span span, std::int32_t kind) {
+            tokens_.push_back({span, kind});
         };
         std::size_t at = source.begin;
-        while (!scan::peelStep(s_, at, source.end, addLeaf)) {
+        while (!scan::peelStep(s_, at, source.end, addToken)) {
+        }
+        node.children.reserve(tokens_.size());
+        for (const Token& token : tokens_) {
+            MTextItemArray& leaf = node.children.emplace_back();
+            leaf.text = displayText(token.span);
+            leaf.kind = token.kind;
         }
     }
 
+    const scan::Escaped escaped_;
     const bool keepEveryText_;
     const std::u16string_view s_;
     const std::size_t* const closeAt_;
     std::pmr::vector<Frame>& frames_;
     std::pmr::vector<Span>& pieces_;
+    std::pmr::vector<Token>& tokens_;
 };
 
 }  // namespace
@@ -204,16 +227,17 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 bool keepsEveryGroupText(std::u16string_view contents) {
     Workspace work(contents.size());
     Text escaped(contents);
-    return escapeInPlace(escaped, work) <= kFullTextDepth;
+    return escapeInPlace(escaped, work).deepest <= kFullTextDepth;
 }
 
 void parseMTextItem(MTextItemArray& item) {
     Text escaped = std::move(item.text);
     item.children.clear();
     Workspace work(escaped.size());
-    TreeBuilder(escaped, work).build(item);
+    TreeBuilder builder(escaped, work);
+    builder.build(item);
     item.text = std::move(escaped);
-    unescapeMText(item.text);
+    if (builder.placeholders()) unescapeMText(item.text);
 }
 
 }  // namespace tvr

@@ -21,6 +21,7 @@ Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out
     std::size_t length = 0;
     std::size_t opened = 0;
     std::size_t deepest = 0;
+    bool placeholders = false;
     std::size_t i = 0;
     while (i < size) {
         if constexpr (word::kUsable) {
@@ -63,11 +64,12 @@ Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out
             } else {
                 special = c <= kEscapedRightBrace;
             }
+            placeholders = placeholders || c <= kEscapedRightBrace;
             out[length++] = c;
             ++i;
         }
     }
-    return {length, deepest};
+    return {length, deepest, placeholders};
 }
 
 }  // namespace tvr::scan

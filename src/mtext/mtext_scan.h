@@ -51,6 +51,7 @@ inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, 
 struct Escaped {
     std::size_t length;   // of the escaped text
     std::size_t deepest;  // how deep its braces nest at most, unmatched left braces included
+    bool placeholders;    // whether the escaped text holds a placeholder (see mtext_escape.h)
 };
 
 // Writes the `size` units at `in`, escaped as escapeMText escapes them, to `out` (which may be

@@ -1,5 +1,6 @@
 #include "mtext/plain_text_renderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
 #include <string_view>
@@ -43,16 +44,8 @@ void appendLeaf(Text& out, const MTextItemArray& leaf) {
     }
 }
 
-}  // namespace
-
-Text renderPlainText(const MTextItemArray& item) {
-    Text out;
-    if (item.children.empty()) {
-        appendLeaf(out, item);
-        return out;
-    }
-    // A parsed tree shows no more than its text: one allocation for the result.
-    out.reserve(item.text.size());
+// Appends the leaves under `item` in order, walking the tree with a stack of its own.
+void appendSubtree(Text& out, const MTextItemArray& item) {
     // The walk's stack is the call's own: on the call stack for trees up to kStackFrames deep,
     // and on the heap beyond that.
     constexpr std::size_t kStackFrames = 64;
@@ -73,6 +66,25 @@ Text renderPlainText(const MTextItemArray& item) {
         } else {
             stack.push_back({&child, 0});
         }
+    }
+}
+
+}  // namespace
+
+Text renderPlainText(const MTextItemArray& item) {
+    Text out;
+    if (item.children.empty()) {
+        appendLeaf(out, item);
+        return out;
+    }
+    // A parsed tree shows no more than its text: one allocation for the result.
+    out.reserve(item.text.size());
+    // Most labels are one row of leaves, which needs no walk.
+    const auto isLeaf = [](const MTextItemArray& node) { return node.children.empty(); };
+    if (std::all_of(item.children.begin(), item.children.end(), isLeaf)) {
+        for (const MTextItemArray& leaf : item.children) appendLeaf(out, leaf);
+    } else {
+        appendSubtree(out, item);
     }
     return out;
 }
