@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <memory_resource>
 #include <string_view>
 #include <utility>
@@ -53,18 +54,22 @@ struct Token {
 // The working space of one parse, owned by the call and released when it returns: the brace
 // partners and the open braces (one entry per unit of the contents, written before they are
 // read), the frames of the nodes being built, the pieces that wait for them and the tokens of
-// the leaves being made. Short contents, every real label among them, fit in the buffer on the
-// call stack and allocate nothing; longer ones take the rest from the heap. The lists start with
-// room for a label's worth, so that a label's parse never grows them.
+// the leaves being made. Short contents, every real label among them, work in a buffer on the
+// call stack and allocate nothing; the lists start with room for a label's worth, so that a
+// label's parse never grows them. Longer contents work on the heap, where lists that grow hand
+// their old storage back at once: kept to the end of the parse in one arena, it would lie
+// between the tree's nodes and make glibc merge free blocks each time a node is freed.
 class Workspace {
   public:
     explicit Workspace(std::size_t size)
-        : memory_(buffer_, sizeof buffer_),
-          closeAt(units(size)),
-          open(units(size)),
-          frames(&memory_),
-          pieces(&memory_),
-          tokens(&memory_) {
+        : memory_(buffer_, sizeof buffer_, std::pmr::new_delete_resource()),
+          resource_(size <= kShortContents ? static_cast<std::pmr::memory_resource*>(&memory_)
+                                           : std::pmr::new_delete_resource()),
+          closeAt(allocateUnits(std::max<std::size_t>(size, 1))),
+          open(closeAt + std::max<std::size_t>(size, 1)),
+          frames(resource_),
+          pieces(resource_),
+          tokens(resource_) {
         frames.reserve(8);
         pieces.reserve(32);
         tokens.reserve(32);
@@ -73,15 +78,24 @@ class Workspace {
     Workspace& operator=(const Workspace&) = delete;
 
   private:
+    // Both lists of units, the lists' first room and some growth fit in kStackBytes.
+    static constexpr std::size_t kShortContents = 128;
     static constexpr std::size_t kStackBytes = 4096;
 
-    std::size_t* units(std::size_t size) {
-        return static_cast<std::size_t*>(memory_.allocate(
-            std::max<std::size_t>(size, 1) * sizeof(std::size_t), alignof(std::size_t)));
+    // Room for closeAt and open, one after the other.
+    std::size_t* allocateUnits(std::size_t units) {
+        if (resource_ != &memory_) {
+            heapUnits_ = std::make_unique_for_overwrite<std::size_t[]>(2 * units);
+            return heapUnits_.get();
+        }
+        return static_cast<std::size_t*>(
+            memory_.allocate(2 * units * sizeof(std::size_t), alignof(std::size_t)));
     }
 
     alignas(std::max_align_t) std::byte buffer_[kStackBytes];
     std::pmr::monotonic_buffer_resource memory_;
+    std::pmr::memory_resource* const resource_;
+    std::unique_ptr<std::size_t[]> heapUnits_;
 
   public:
     std::size_t* const closeAt;

@@ -50,7 +50,8 @@ void appendSubtree(Text& out, const MTextItemArray& item) {
     // and on the heap beyond that.
     constexpr std::size_t kStackFrames = 64;
     alignas(Frame) std::byte buffer[kStackFrames * sizeof(Frame)];
-    std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer);
+    std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer,
+                                               std::pmr::new_delete_resource());
     std::pmr::vector<Frame> stack(&memory);
     stack.reserve(kStackFrames);
     stack.push_back({&item, 0});
