@@ -254,6 +254,27 @@ describe("tvrhost --serve in chromium", () => {
         await page.close()
     })
 
+    test("a refused line stays in the status line past the next polls, until the next action",
+         async () => {
+        const page = await openPage(context, host.url)
+        await page.fill("#line", "x".repeat(70000))
+        await page.press("#line", "Enter")
+        await settled(page)
+        const status = page.locator("#status")
+        assert.match(await status.textContent(), /a line is at most 65536 bytes/)
+        // The page asks the host for its state every second; two answers shown later, it is there.
+        const polls = await page.evaluate(() => window.tvrStats.polls)
+        await page.waitForFunction(polls => window.tvrStats.polls >= polls + 2, polls)
+        assert.match(await status.textContent(), /a line is at most 65536 bytes/)
+        await page.click("#tvr")
+        await settled(page)
+        assert.equal(await asking(page), "pick")
+        assert.doesNotMatch(await status.textContent(), /at most/)
+        await page.keyboard.press("Escape")
+        await settled(page)
+        await page.close()
+    })
+
     test("a second tab takes the session over; the first one only watches", async () => {
         const first = await openPage(context, host.url)
         const second = await openPage(context, host.url)

@@ -24,7 +24,7 @@ const transcript = $("transcript")
 const line = $("line")
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
-const stats = window.tvrStats = {loadMs: [], changeMs: [], dragMs: []}
+const stats = window.tvrStats = {loadMs: [], changeMs: [], dragMs: [], polls: 0}
 window.tvrPage = {
     clientPoint(x, y) {
         const rect = overlay.getBoundingClientRect()
@@ -113,6 +113,7 @@ let pendingMove = null   // the latest cursor position not yet sent as a drag sa
 let moveSentAt = 0
 let placed = []          // labels put down that the drawing does not show yet
 let colors = {labels: {}, layers: {}}  // the colours given to labels (by handle) and layers
+let error = ""           // the last failure, shown until the user does something again
 
 // ----- the host ---------------------------------------------------------------------------------
 
@@ -127,8 +128,11 @@ async function call(method, path, body) {
     return data
 }
 
-// One line at a time: the next is sent once the host asks again.
-function send(text) {
+// One line at a time: the next is sent once the host asks again. A line the user sends is their
+// next action, which takes the last failure off the status line; a drag sample is only the mouse
+// moving and leaves it.
+function send(text, sample = false) {
+    if (!sample) showError("")
     const run = async () => {
         linesSent++
         try {
@@ -139,7 +143,7 @@ function send(text) {
                 client = null
                 show(state)
             }
-            setStatus(e.message)
+            showError(e.message)
         }
     }
     sending = (sending ?? Promise.resolve()).then(run)
@@ -155,7 +159,7 @@ function sendMove(point) {
     const next = pendingMove
     pendingMove = null
     moveSentAt = performance.now()
-    send("move " + formatPoint(next)).then(() => {
+    send("move " + formatPoint(next), true).then(() => {
         if (state.asking === "drag" && state.drag) {
             stats.dragMs.push(performance.now() - moveSentAt)
         }
@@ -173,13 +177,7 @@ function show(next) {
     $("tvr").disabled = !client || state.asking !== "command"
     $("save").disabled = !client || state.asking !== "command"
     container.className = state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : ""
-    if (state.asking === "stopped") {
-        setStatus("tvrhost has stopped")
-    } else if (!client) {
-        setStatus("read-only: this session is driven from another tab")
-    } else {
-        setStatus(state.modified ? "unsaved changes" : "")
-    }
+    showStatus()
     if (state.revision !== shownRevision && state.revision > 0 && !loading) {
         loading = showRevision(state.revision)
     }
@@ -206,8 +204,19 @@ function promptText() {
     }
 }
 
-function setStatus(text) {
-    $("status").textContent = text
+// The status line: the last failure, if any, then what the state says.
+function showStatus() {
+    const now = state.asking === "stopped" ? "tvrhost has stopped"
+        : !client ? "read-only: this session is driven from another tab"
+        : state.modified ? "unsaved changes" : ""
+    const status = $("status")
+    status.textContent = [error, now].filter(Boolean).join(" | ")
+    status.classList.toggle("error", error !== "")
+}
+
+function showError(text) {
+    error = text
+    showStatus()
 }
 
 // ----- the drawing ------------------------------------------------------------------------------
@@ -293,7 +302,7 @@ async function loadDrawing(revision) {
         stats.loadMs.push(performance.now() - started)
         container.dataset.revision = revision
     } catch (e) {
-        setStatus("cannot draw the drawing: " + e.message)
+        showError("cannot draw the drawing: " + e.message)
     } finally {
         port.terminate()
     }
@@ -611,7 +620,10 @@ async function poll() {
         const before = linesSent
         try {
             const next = await call("GET", "state?since=" + outputEnd)
-            if (!sending && linesSent === before) show(next)
+            if (!sending && linesSent === before) {
+                show(next)
+                stats.polls++
+            }
         } catch (e) {
             show({...state, asking: "stopped"})
             return
