@@ -46,6 +46,13 @@ std::string outlinesJson(const AcDbDatabase& database, std::size_t first = 0) {
     return dump(labels);
 }
 
+// Two JSON arrays as one: the first's elements, then the second's.
+std::string joinedArrays(const std::string& first, const std::string& second) {
+    if (first == "[]") return second;
+    if (second == "[]") return first;
+    return first.substr(0, first.size() - 1) + "," + second.substr(1);
+}
+
 }  // namespace
 
 std::string labelJson(const AcDbEntity& entity) {
@@ -107,9 +114,11 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         }
         const std::optional<DrawingState> before = std::exchange(seen->drawing, now);
         state.drawing = std::make_shared<std::string>(std::move(*bytes));
-        state.labels = std::make_shared<std::string>(outlinesJson(drawing.database()));
         ++state.revision;
 
+        // Outlines of a large drawing take a while to compute, so after a change that only
+        // added labels those of the added ones are joined to the ones the page had.
+        std::shared_ptr<const std::string> outlines;
         auto changes = std::make_shared<std::vector<DrawingChange>>();
         if (before && before->entities < now.entities) {
             standin::Result<std::string> added =
@@ -120,12 +129,19 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                     changes->assign(state.changes->end() - static_cast<std::ptrdiff_t>(kept),
                                     state.changes->end());
                 }
-                changes->push_back(
-                    {state.revision, std::make_shared<std::string>(std::move(*added)),
-                     std::make_shared<std::string>(
-                         outlinesJson(drawing.database(), before->entities))});
+                auto addedOutlines = std::make_shared<std::string>(
+                    outlinesJson(drawing.database(), before->entities));
+                if (state.labels) {
+                    outlines = std::make_shared<std::string>(
+                        joinedArrays(*state.labels, *addedOutlines));
+                }
+                changes->push_back({state.revision,
+                                    std::make_shared<std::string>(std::move(*added)),
+                                    std::move(addedOutlines)});
             }
         }
+        state.labels = outlines ? std::move(outlines)
+                                : std::make_shared<std::string>(outlinesJson(drawing.database()));
         state.changes = std::move(changes);
     };
 }

@@ -198,8 +198,10 @@ describe("tvrhost --serve in chromium", () => {
             "85", "161.86", ...first, "78", "100", ...second], {encoding: "utf8"})
         assert.equal(check.stdout.trim(), "ok", check.stdout + check.stderr)
         // The page shows the saved drawing: the new labels are in it and can be picked.
-        assert.equal((await page.evaluate(() => window.tvrPage.labels())).length,
-                     JSON.parse((await request(host.url + "api/labels")).body).labels.length)
+        // The host's outlines after the two placements are the page's, label for label.
+        const handles = labels => labels.map(label => label.handle)
+        assert.deepEqual(handles(await page.evaluate(() => window.tvrPage.labels())),
+                         handles(JSON.parse((await request(host.url + "api/labels")).body).labels))
         await page.close()
     })
 
