@@ -1,5 +1,8 @@
 // The fixture of tvrhost's end-to-end tests: the built program runs as a child process on
 // copies of drawings in a scratch folder; ezdxf (through check_result.py) reads what it wrote.
+// Under Wine, where Linux's python3 cannot be started, the ezdxf checks are recorded instead
+// (the drawings and the command in TVR_EZDXF_RECORDS) and run_recorded_checks.py runs them on
+// the Linux side after the tests.
 // Starting a child is the platform's: child_process_posix.cpp, child_process_win32.cpp.
 #pragma once
 
@@ -68,6 +71,9 @@ class TvrhostTest : public ::testing::Test {
                ("tvrhost_test_" + std::to_string(std::random_device{}()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        // A record left by an earlier run of this test must not be checked again.
+        if (!linuxAtHand() && !env("TVR_EZDXF_RECORDS").empty())
+            fs::remove_all(recordFolder());
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir_);
@@ -91,31 +97,62 @@ class TvrhostTest : public ::testing::Test {
     Outcome tvrhost(const std::vector<std::string>& args, const std::string& input = "") {
         return runProgram(tvrhostProgram(), args, dir_, input);
     }
-    // Runs the ezdxf check of the result; "ok" or what is wrong. expected: for each new label,
-    // its source's handle, its text and its anchor's x and y.
-    std::string check(const fs::path& result, const fs::path& before,
-                      const std::vector<std::string>& expected) {
-        std::vector<std::string> args{source("tests/tvrhost/check_result.py").string(),
-                                      result.string(), before.string()};
-        args.insert(args.end(), expected.begin(), expected.end());
-        Outcome run = runProgram(python(), args, dir_);
-        std::string answer = run.out + run.err;
-        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
-        return answer;
-    }
-
-    // The ezdxf check, where Linux's python3 is at hand. Under Wine it is left to the Linux
-    // build's run of the same test, and the output says so.
+    // The ezdxf check of a result: it reads and audits clean, keeps every entity of before and
+    // holds exactly the new labels in expected: for each, its source's handle, its text and its
+    // anchor's x and y.
     void expectEzdxfAccepts(const fs::path& result, const fs::path& before,
                             const std::vector<std::string>& expected) {
+        expectPythonPrints("check_result.py", {result, before}, expected, "ok\n");
+    }
+
+    // Runs tests/tvrhost/SCRIPT with Linux's python3 on the files, then args, in the scratch
+    // folder; it must print expected. Under Wine the files and the command are recorded for
+    // run_recorded_checks.py instead.
+    void expectPythonPrints(const std::string& script, const std::vector<fs::path>& files,
+                            const std::vector<std::string>& args, const std::string& expected) {
         if (!linuxAtHand()) {
-            std::cout << "ezdxf check left to the Linux build: " << kNoLinuxHere << "\n";
+            record(script, files, args, expected);
             return;
         }
-        EXPECT_EQ(check(result, before, expected), "ok");
+        std::vector<std::string> command{source("tests/tvrhost/" + script).string()};
+        for (const fs::path& file : files) command.push_back(file.string());
+        command.insert(command.end(), args.begin(), args.end());
+        Outcome run = runProgram(python(), command, dir_);
+        EXPECT_EQ(run.out, expected) << run.err;
+    }
+
+    // This test's folder of recorded checks, one numbered folder per check.
+    fs::path recordFolder() const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return fs::absolute(fs::path(env("TVR_EZDXF_RECORDS"))) /
+               (std::string(info->test_suite_name()) + "." + info->name());
+    }
+
+    // Keeps copies of the files (drawing1.dxf, ...), the command (the script, then one argument
+    // a line) and the expected output, for run_recorded_checks.py.
+    void record(const std::string& script, const std::vector<fs::path>& files,
+                const std::vector<std::string>& args, const std::string& expected) {
+        if (env("TVR_EZDXF_RECORDS").empty()) {
+            ADD_FAILURE() << "TVR_EZDXF_RECORDS is not set: nowhere to record the check of "
+                          << script << " (" << kNoLinuxHere << ")";
+            return;
+        }
+        fs::path folder = recordFolder() / std::to_string(++recorded_);
+        fs::create_directories(folder);
+        std::string command = script + "\n";
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::string name = "drawing" + std::to_string(i + 1) + ".dxf";
+            fs::copy_file(files[i], folder / name, fs::copy_options::overwrite_existing);
+            command += name + "\n";
+        }
+        for (const std::string& arg : args) command += arg + "\n";
+        writeFile(folder / "command", command);
+        writeFile(folder / "expected", expected);
+        std::cout << "ezdxf check recorded for the Linux side: " << script << "\n";
     }
 
     fs::path dir_;
+    int recorded_ = 0;
 };
 
 }  // namespace tvrhost_test

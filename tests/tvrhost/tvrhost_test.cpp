@@ -146,19 +146,9 @@ TEST_F(TvrhostTest, DrawingWithoutHandlesStaysWithout) {
         << run.out;
     std::string out = readFile(dir_ / "out.dxf");
     EXPECT_EQ(out.find("\n  5\n"), std::string::npos) << out;
-    if (!linuxAtHand()) GTEST_SKIP() << "the rest is ezdxf's check: " << kNoLinuxHere;
-    Outcome ezdxf = runProgram(python(),
-                               {"-c",
-                                "import ezdxf\n"
-                                "doc = ezdxf.readfile('out.dxf')\n"
-                                "for e in doc.modelspace().query('TEXT'):\n"
-                                "    print(e.dxf.text, e.dxf.layer, e.dxf.height, e.dxf.insert)\n"
-                                "print(len(doc.audit().errors), 'errors')\n"},
-                               dir_);
-    EXPECT_EQ(ezdxf.out,
-              "K1+200.50 ROAD 2.5 (1.0, 2.0, 0.0)\nK1+050 ROAD 2.5 (1.0, 8.0, 0.0)\n"
-              "150.50 ROAD 2.5 (30.0, 40.0, 0.0)\n0 errors\n")
-        << ezdxf.err;
+    expectPythonPrints("list_texts.py", {dir_ / "out.dxf"}, {},
+                       "K1+200.50 ROAD 2.5 (1.0, 2.0, 0.0)\nK1+050 ROAD 2.5 (1.0, 8.0, 0.0)\n"
+                       "150.50 ROAD 2.5 (30.0, 40.0, 0.0)\n0 errors\n");
 }
 
 const char kDemoTranscriptStart[] =
