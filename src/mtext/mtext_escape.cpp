@@ -11,15 +11,8 @@ void escapeMText(Text& text) {
     for (std::size_t in = 0; in < text.size(); ++in) {
         char16_t c = text[in];
         if (c == u'\\' && in + 1 < text.size()) {
-            char16_t next = text[in + 1];
-            if (next == u'\\') {
-                c = kEscapedBackslash;
-                ++in;
-            } else if (next == u'{') {
-                c = kEscapedLeftBrace;
-                ++in;
-            } else if (next == u'}') {
-                c = kEscapedRightBrace;
+            if (const char16_t placeholder = escapedPair(text[in + 1])) {
+                c = placeholder;
                 ++in;
             }
         }

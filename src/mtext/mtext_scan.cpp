@@ -43,15 +43,8 @@ Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out
             char16_t c = in[i];
             if (c == u'\\') {
                 if (i + 1 < size) {
-                    const char16_t next = in[i + 1];
-                    if (next == u'\\') {
-                        c = kEscapedBackslash;
-                        ++i;
-                    } else if (next == u'{') {
-                        c = kEscapedLeftBrace;
-                        ++i;
-                    } else if (next == u'}') {
-                        c = kEscapedRightBrace;
+                    if (const char16_t placeholder = escapedPair(in[i + 1])) {
+                        c = placeholder;
                         ++i;
                     }
                 }
