@@ -17,6 +17,9 @@ cmake --build build/release -j "$jobs" --target tvrhost Tovrandi
 cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVR_WERROR=ON -DTVR_BUILD_BENCH=OFF >/dev/null
 cmake --build build/windows -j "$jobs"
-ctest --test-dir build/windows --output-on-failure -j "$jobs"
+# A Wine process now and then ends at start, before the program prints a line (seen once in
+# several hundred starts); a test that fails is run once more, so only a failure that repeats
+# fails the stage.
+ctest --test-dir build/windows --output-on-failure -j "$jobs" --repeat until-pass:2
 # ctest names the skipped tests; their reasons are in the programs' output.
 grep -h -A1 ': Skipped$' build/windows/Testing/Temporary/LastTest.log | grep -v -e '^--$' || true
