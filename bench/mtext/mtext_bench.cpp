@@ -1,8 +1,8 @@
 // Decoding of MTEXT contents of each shape at 1K to 1M code units, as the module decodes a
-// label: a root of kind kGroupItem made from the contents, parseMTextItem, renderPlainText, and
-// the root released. items_per_second is code units per second; its value should hold from the
-// smallest size to the largest, since decoding is linear for every shape. Then short real label
-// contents.
+// label: a root of kind kGroupItem made from the contents in an arena of the call,
+// parseMTextItem, renderPlainText, and the root released with the arena. items_per_second is
+// code units per second; its value should hold from the smallest size to the largest, since
+// decoding is linear for every shape. Then short real label contents.
 //
 // The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
 // back to the kernel after every iteration, and the page faults of taking them again cost more
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "command/numeric_text.h"
+#include "mtext/item_arena.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
 #include "mtext/plain_text_renderer.h"
@@ -73,7 +74,8 @@ Text contentsOf(Shape shape, std::size_t size) {
 }
 
 Text decode(const Text& contents) {
-    MTextItemArray root(contents, kGroupItem);
+    ItemArena arena;
+    MTextItemArray root(contents, kGroupItem, arena.allocator());
     parseMTextItem(root);
     return renderPlainText(root);
 }

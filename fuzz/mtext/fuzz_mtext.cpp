@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "command/numeric_text.h"
@@ -55,7 +56,7 @@ void checkInvariants(const MTextItemArray& root) {
             }
         }
         if (node.kind == kCodeItem) {
-            const Text& code = node.text;
+            const std::u16string_view code = node.text;
             check(code.size() >= 2 && code[0] == u'\\');
             if (isTwoCharacterCode(code[1])) {
                 check(code.size() == 2);

@@ -3,6 +3,7 @@
 #include "host/host_buffer.h"
 #include "host/host_text.h"
 #include "host/selection.h"
+#include "mtext/item_arena.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
 #include "mtext/plain_text_renderer.h"
@@ -27,10 +28,11 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
     return std::unique_ptr<AcDbEntity>(copy);
 }
 
-// The raw contents, format codes included; the host's buffer is freed as soon as they are copied.
-Text mtextContents(const AcDbMText* mtext) {
+// Copies the raw contents, format codes included, into `text`; the host's buffer is freed as
+// soon as they are copied.
+void copyContents(const AcDbMText* mtext, ItemText& text) {
     const HostBuffer contents(mtext->contents());
-    return textFromHost(contents.text());
+    copyFromHost(contents.text(), text);
 }
 
 }  // namespace
@@ -70,8 +72,11 @@ Text textOfEntity(const AcDbEntity* entity) {
         return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-        // The root of the label's tree, released with the tree when the read returns.
-        MTextItemArray root(mtextContents(mtext), kGroupItem);
+        // The label's tree lives in the arena of this read: the root and every node under it
+        // are released, all at once, when the read returns.
+        ItemArena arena;
+        MTextItemArray root(u"", kGroupItem, arena.allocator());
+        copyContents(mtext, root.text);
         parseMTextItem(root);
         return renderPlainText(root);
     }

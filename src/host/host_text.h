@@ -4,6 +4,7 @@
 // of being reinterpreted.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@ inline Text textFromHost(const ACHAR* text) {
     if (text == nullptr) return {};
     const std::basic_string_view<ACHAR> units(text);
     return Text(units.begin(), units.end());
+}
+
+// Copies a host text into `out` (a Text, or an ItemText in its tree's memory); null gives the
+// empty text.
+template <class String>
+void copyFromHost(const ACHAR* text, String& out) {
+    const std::basic_string_view<ACHAR> units =
+        text == nullptr ? std::basic_string_view<ACHAR>() : std::basic_string_view<ACHAR>(text);
+    out.resize(units.size());
+    std::copy(units.begin(), units.end(), out.begin());
 }
 
 // A text in the host's character type, to hand to a host operation.

@@ -1,10 +1,14 @@
 #include "mtext/mtext_escape.h"
 
+#include <cstddef>
+
 #include "mtext/unit_words.h"
 
 namespace tvr {
+namespace {
 
-void escapeMText(Text& text) {
+template <class String>
+void escapeInPlace(String& text) {
     // One left-to-right pass gives the same result as the three replacement passes: a backslash
     // not yet consumed pairs with a following backslash first, and otherwise with a brace.
     std::size_t out = 0;
@@ -21,9 +25,7 @@ void escapeMText(Text& text) {
     text.resize(out);
 }
 
-void unescapeMText(Text& text) {
-    char16_t* const units = text.data();
-    const std::size_t size = text.size();
+void unescapeUnits(char16_t* units, std::size_t size) {
     std::size_t i = 0;
     while (i < size) {
         if constexpr (word::kUsable) {
@@ -44,5 +46,15 @@ void unescapeMText(Text& text) {
         }
     }
 }
+
+}  // namespace
+
+void escapeMText(Text& text) { escapeInPlace(text); }
+
+void escapeMText(ItemText& text) { escapeInPlace(text); }
+
+void unescapeMText(Text& text) { unescapeUnits(text.data(), text.size()); }
+
+void unescapeMText(ItemText& text) { unescapeUnits(text.data(), text.size()); }
 
 }  // namespace tvr

@@ -9,7 +9,8 @@
 // (so \\{ is an escaped backslash before a real brace, and in \\\P the third backslash starts
 // a code); after it the text holds no pair, so escaping twice equals escaping once.
 // unescapeMText turns every placeholder, also one that stood in the contents from the start,
-// into the character it stands for (the display form). Both accept any text and never fail.
+// into the character it stands for (the display form). Both accept any text and never fail,
+// and take the texts of an item tree (ItemText) as well as any other.
 #pragma once
 
 #include "mtext/text.h"
@@ -30,6 +31,8 @@ constexpr char16_t escapedPair(char16_t next) {
 }
 
 void escapeMText(Text& text);
+void escapeMText(ItemText& text);
 void unescapeMText(Text& text);
+void unescapeMText(ItemText& text);
 
 }  // namespace tvr

@@ -5,14 +5,44 @@
 
 namespace tvr {
 
-MTextItemArray::MTextItemArray(Text nodeText, std::int32_t nodeKind,
-                               std::vector<MTextItemArray> nodeChildren)
-    : text(std::move(nodeText)), kind(nodeKind), children(std::move(nodeChildren)) {}
+MTextItemArray::MTextItemArray(const allocator_type& allocator)
+    : text(allocator), children(allocator) {}
 
-MTextItemArray::MTextItemArray(const MTextItemArray& other) : text(other.text), kind(other.kind) {
+MTextItemArray::MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
+                               const allocator_type& allocator)
+    : text(nodeText, allocator), kind(nodeKind), children(allocator) {}
+
+MTextItemArray::MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
+                               std::initializer_list<MTextItemArray> nodeChildren,
+                               const allocator_type& allocator)
+    : text(nodeText, allocator), kind(nodeKind), children(nodeChildren, allocator) {}
+
+MTextItemArray::MTextItemArray(const MTextItemArray& other)
+    : text(other.text), kind(other.kind) {
+    copyChildren(other);
+}
+
+MTextItemArray::MTextItemArray(const MTextItemArray& other, const allocator_type& allocator)
+    : text(other.text, allocator), kind(other.kind), children(allocator) {
+    copyChildren(other);
+}
+
+MTextItemArray::MTextItemArray(MTextItemArray&& other, const allocator_type& allocator)
+    : text(allocator), kind(other.kind), children(allocator) {
+    // Element by element, as the lists would move across allocators, recurses once per level.
+    if (allocator == other.get_allocator()) {
+        text = std::move(other.text);
+        children = std::move(other.children);
+    } else {
+        text = other.text;
+        copyChildren(other);
+    }
+}
+
+void MTextItemArray::copyChildren(const MTextItemArray& other) {
     if (other.children.empty()) return;
     // Each destination gets its full child list before any of its children is filled, so the
-    // pointers kept on the stack stay valid.
+    // pointers kept on the stack stay valid. Every list makes its nodes with its own allocator.
     std::vector<std::pair<const MTextItemArray*, MTextItemArray*>> pending{{&other, this}};
     while (!pending.empty()) {
         auto [from, to] = pending.back();
@@ -29,18 +59,18 @@ MTextItemArray::MTextItemArray(const MTextItemArray& other) : text(other.text), 
 }
 
 MTextItemArray& MTextItemArray::operator=(const MTextItemArray& other) {
-    if (this != &other) *this = MTextItemArray(other);
+    if (this != &other) *this = MTextItemArray(other, get_allocator());
     return *this;
 }
 
-MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) noexcept {
-    if (this != &other) {
-        // The old subtree may hold `other`, so it is released only after `other` is taken.
-        std::vector<MTextItemArray> old = std::move(children);
-        text = std::move(other.text);
-        kind = other.kind;
-        children = std::move(other.children);
-    }
+MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) {
+    if (this == &other) return *this;
+    if (get_allocator() != other.get_allocator()) return *this = std::as_const(other);
+    // The old subtree may hold `other`, so it is released only after `other` is taken.
+    std::pmr::vector<MTextItemArray> old = std::move(children);
+    text = std::move(other.text);
+    kind = other.kind;
+    children = std::move(other.children);
     return *this;
 }
 

@@ -5,12 +5,22 @@
 // leaves hold a literal run and kCodeItem leaves one format code, both in display form.
 // The children of one node are either all groups or all leaves, never a mix.
 //
-// Copying is deep (source and copy share nothing afterwards); moving is cheap and leaves the
-// source with no children. Copying and destruction walk the tree with an explicit stack, so
-// trees of any depth (contents nested a million groups deep) never exhaust the call stack.
+// A node takes its memory from the allocator it was made with, and hands that allocator to
+// each child it makes, so that a whole tree can live in one arena (see item_arena.h) and be
+// released with it. A node made without one uses the default memory resource, and so does a
+// copy made by construction: a copy never depends on the memory of its source.
+//
+// Copying is deep (source and copy share nothing afterwards); moving within one allocator is
+// cheap and leaves the source with no children. Copying and destruction walk the tree with an
+// explicit stack, so trees of any depth (contents nested a million groups deep) never exhaust
+// the call stack.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory_resource>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "mtext/text.h"
@@ -22,20 +32,36 @@ constexpr std::int32_t kTextItem = 0;
 constexpr std::int32_t kCodeItem = 1;
 
 struct MTextItemArray {
-    Text text;
+    using allocator_type = std::pmr::polymorphic_allocator<>;
+
+    ItemText text;
     // Whoever makes a node sets its kind; kGroupItem only keeps a fresh node well defined.
     std::int32_t kind = kGroupItem;
-    std::vector<MTextItemArray> children;
+    std::pmr::vector<MTextItemArray> children;
 
     MTextItemArray() = default;
-    MTextItemArray(Text nodeText, std::int32_t nodeKind,
-                   std::vector<MTextItemArray> nodeChildren = {});
+    explicit MTextItemArray(const allocator_type& allocator);
+    MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
+                   const allocator_type& allocator = {});
+    MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
+                   std::initializer_list<MTextItemArray> nodeChildren,
+                   const allocator_type& allocator = {});
     MTextItemArray(const MTextItemArray& other);
+    MTextItemArray(const MTextItemArray& other, const allocator_type& allocator);
     MTextItemArray(MTextItemArray&& other) noexcept = default;
-    // Safe when `other` lies inside this node's own subtree.
+    // Takes the subtree over when `allocator` is the source's; copies it otherwise.
+    MTextItemArray(MTextItemArray&& other, const allocator_type& allocator);
+    // Both keep this node's allocator, and are safe when `other` lies inside this node's own
+    // subtree.
     MTextItemArray& operator=(const MTextItemArray& other);
-    MTextItemArray& operator=(MTextItemArray&& other) noexcept;
+    MTextItemArray& operator=(MTextItemArray&& other);
     ~MTextItemArray();
+
+    allocator_type get_allocator() const { return children.get_allocator(); }
+
+  private:
+    // Fills this node's empty list of children with copies of `other`'s subtree.
+    void copyChildren(const MTextItemArray& other);
 };
 
 }  // namespace tvr

@@ -106,7 +106,7 @@ class Workspace {
 };
 
 // Escapes `text` in place, its braces matched into the working space.
-scan::Escaped escapeInPlace(Text& text, Workspace& work) {
+scan::Escaped escapeInPlace(ItemText& text, Workspace& work) {
     const scan::Escaped escaped =
         scan::escapeAndMatchBraces(text.data(), text.size(), text.data(), work.closeAt, work.open);
     text.resize(escaped.length);
@@ -119,7 +119,7 @@ scan::Escaped escapeInPlace(Text& text, Workspace& work) {
 class TreeBuilder {
   public:
     // Escapes `text` in place; the builder reads it until the tree is built.
-    TreeBuilder(Text& text, Workspace& work)
+    TreeBuilder(ItemText& text, Workspace& work)
         : escaped_(escapeInPlace(text, work)),
           keepEveryText_(escaped_.deepest <= kFullTextDepth),
           s_(text),
@@ -146,10 +146,10 @@ class TreeBuilder {
     }
 
   private:
-    Text displayText(Span span) const {
-        Text text(s_.substr(span.begin, span.end - span.begin));
+    // Sets `text` to s_[span] in display form, in the memory that `text` already has.
+    void setDisplayText(ItemText& text, Span span) const {
+        text.assign(s_.substr(span.begin, span.end - span.begin));
         if (placeholders()) unescapeMText(text);
-        return text;
     }
 
     std::size_t closeOf(std::size_t open, std::size_t end) const {
@@ -172,7 +172,7 @@ class TreeBuilder {
             for (MTextItemArray& child : node.children) child.kind = kGroupItem;
             frames_.push_back({&node, firstPiece, 0, depth});
             if (depth > 0 && (keepEveryText_ || depth <= kMaxTextDepth)) {
-                node.text = displayText(span);
+                setDisplayText(node.text, span);
             }
             return;
         }
@@ -181,7 +181,7 @@ class TreeBuilder {
         const Span source = count == 1 ? pieces_[firstPiece] : span;
         pieces_.resize(firstPiece);
         addLeaves(node, source);
-        if (depth > 0) node.text = displayText(span);
+        if (depth > 0) setDisplayText(node.text, span);
     }
 
     void addLeaves(MTextItemArray& node, Span source) {
@@ -198,7 +198,7 @@ class TreeBuilder {
         node.children.reserve(tokens_.size());
         for (const Token& token : tokens_) {
             MTextItemArray& leaf = node.children.emplace_back();
-            leaf.text = displayText(token.span);
+            setDisplayText(leaf.text, token.span);
             leaf.kind = token.kind;
         }
     }
@@ -240,12 +240,12 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 
 bool keepsEveryGroupText(std::u16string_view contents) {
     Workspace work(contents.size());
-    Text escaped(contents);
+    ItemText escaped(contents);
     return escapeInPlace(escaped, work).deepest <= kFullTextDepth;
 }
 
 void parseMTextItem(MTextItemArray& item) {
-    Text escaped = std::move(item.text);
+    ItemText escaped = std::move(item.text);
     item.children.clear();
     Workspace work(escaped.size());
     TreeBuilder builder(escaped, work);

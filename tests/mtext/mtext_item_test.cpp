@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "mtext/item_arena.h"
 #include "mtext/plain_text_renderer.h"
 #include "tree_notation.h"
 
@@ -88,6 +92,42 @@ TEST(MTextItem, AssigningAPartOfItselfKeepsThatPart) {
     MTextItemArray& alias = self;
     self = alias;
     EXPECT_EQ(treeNotation(self), "G[G[C \\H2;, T K1], T +, T 200]");
+}
+
+// Whether every node and text under `root` takes its memory from `resource`.
+bool allIn(const MTextItemArray& root, const std::pmr::memory_resource* resource) {
+    std::vector<const MTextItemArray*> pending{&root};
+    while (!pending.empty()) {
+        const MTextItemArray& node = *pending.back();
+        pending.pop_back();
+        if (node.get_allocator().resource() != resource ||
+            node.text.get_allocator().resource() != resource) {
+            return false;
+        }
+        for (const MTextItemArray& child : node.children) pending.push_back(&child);
+    }
+    return true;
+}
+
+TEST(MTextItem, TreeOfAnArenaStaysInItAndItsCopiesDoNot) {
+    std::optional<MTextItemArray> copied;
+    MTextItemArray assigned(u"old", kTextItem);
+    {
+        ItemArena arena;
+        MTextItemArray root(u"root", kGroupItem, arena.allocator());
+        root.children.push_back(sampleTree());
+        root.children.emplace_back(u"x", kTextItem);
+        ASSERT_TRUE(allIn(root, arena.allocator().resource()));
+        ASSERT_EQ(treeNotation(root), "G[G[G[C \\H2;, T K1], T +, T 200], T x]");
+
+        copied.emplace(root);
+        assigned = std::move(root);
+    }
+    // The arena is gone; the copies hold their own memory.
+    for (const MTextItemArray* copy : {&*copied, &assigned}) {
+        EXPECT_TRUE(allIn(*copy, std::pmr::get_default_resource()));
+        EXPECT_EQ(treeNotation(*copy), "G[G[G[C \\H2;, T K1], T +, T 200], T x]");
+    }
 }
 
 TEST(MTextItem, MillionDeepTreeCopiesRendersAndIsReleased) {

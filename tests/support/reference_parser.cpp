@@ -12,7 +12,7 @@ void parseRecursively(MTextItemArray& item) {
     escapeMText(item.text);
     item.children.clear();
     std::vector<Text> pieces;
-    Text remaining = item.text;
+    Text remaining(item.text);
     while (splitBraceGroups(pieces, remaining) == 0) {
     }
     unescapeMText(item.text);
@@ -26,7 +26,7 @@ void parseRecursively(MTextItemArray& item) {
     }
     std::vector<Text> tokens;
     std::vector<std::int32_t> kinds;
-    remaining = pieces.empty() ? item.text : pieces.front();
+    remaining = pieces.empty() ? Text(item.text) : pieces.front();
     while (peelFormatToken(tokens, kinds, remaining) == 0) {
     }
     for (std::size_t i = 0; i < tokens.size(); ++i) {
