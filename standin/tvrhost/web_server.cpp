@@ -222,6 +222,8 @@ struct WebServer::Impl {
             if (!state.drawing) return refuse(res, 503, "the drawing is not ready yet");
             res.set_header("Content-Disposition",
                            "attachment; filename=\"" + safeFileName(config.drawingName) + "\"");
+            // The page's worker reads the drawing without asking the state first.
+            res.set_header("X-Revision", std::to_string(state.revision));
             sendAsIs(res, state.drawing, "application/dxf");
             return;
         }

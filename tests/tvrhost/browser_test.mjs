@@ -184,6 +184,8 @@ describe("tvrhost --serve in chromium", () => {
     test("two runs by mouse, saved with the Save button, as ezdxf reads them", async () => {
         const page = await openPage(context, host.url)
         assert.match(await transcript(page), /Command: $/)
+        // The worker read the drawing by itself, before the page's script asked.
+        assert.equal(await page.evaluate(() => window.tvrStats.opened), true)
         await zoomAt(page, await whereDrawn(page, "85"), 6)
         const target = await whereDrawn(page, "85")
         const first = await runTvr(page, "85", "8C", {x: target.x + 150, y: target.y - 60},

@@ -7,11 +7,12 @@
 import {DxfViewer} from "dxf-viewer"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {Color, Vector3, WebGLRenderer} from "three"
+import {FONTS} from "./fonts.js"
 
 // The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed), and the
 // first load, both started by boot.js before this script ran.
 const boot = window.tvrBoot
-const {worker, fonts: FONTS} = boot
+const {worker} = boot
 
 // Asked for before the viewer is set up, which takes a while.
 const claimed = call("POST", "claim", {}).catch(() => ({client: null}))
@@ -24,7 +25,7 @@ const transcript = $("transcript")
 const line = $("line")
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
-const stats = window.tvrStats = {loadMs: [], changeMs: [], dragMs: [], polls: 0}
+const stats = window.tvrStats = {loadMs: [], changeMs: [], dragMs: [], polls: 0, opened: false}
 window.tvrPage = {
     clientPoint(x, y) {
         const rect = overlay.getBoundingClientRect()
@@ -37,7 +38,7 @@ window.tvrPage = {
     placed: () => placed.map(({label}) => anchorOf(label)),
     hover: () => hover?.handle ?? null,
     busy: () => sending !== null || pendingMove !== null || loading !== null ||
-                shownRevision !== state.revision,
+                shownRevision < state.revision,
     drawingPoint: (clientX, clientY) => toDrawing(clientX, clientY),
     // Lit pixels of the drawing itself (not the overlay) in a square around a point of the page.
     ink(clientX, clientY, radius) {
@@ -178,7 +179,7 @@ function show(next) {
     $("save").disabled = !client || state.asking !== "command"
     container.className = state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : ""
     showStatus()
-    if (state.revision !== shownRevision && state.revision > 0 && !loading) {
+    if (state.revision > shownRevision && state.revision > 0 && !loading) {
         loading = showRevision(state.revision)
     }
     if (state.asking !== "pick") hover = null
@@ -231,7 +232,7 @@ async function showRevision(revision) {
     if (!complete) await loadDrawing(revision)
     loading = null
     // The drawing may have changed again meanwhile.
-    if (state.revision !== shownRevision) loading = showRevision(state.revision)
+    if (state.revision > shownRevision) loading = showRevision(state.revision)
     drawOverlay()
 }
 
@@ -277,13 +278,18 @@ function addScene(target, scene) {
 
 async function loadDrawing(revision) {
     const started = performance.now()
-    const port = workerPort()
+    // The first load is the one the worker did by itself, of the revision it read.
+    const opened = boot.opened && await boot.opened
+    boot.opened = null
+    stats.opened ||= opened !== null
+    const loaded = opened ? opened.revision : revision
+    const port = workerPort(opened)
     try {
         const outlines = call("GET", "labels")
         // The first revision goes into the viewer made at start, later ones into the other.
         const target = shownRevision < 0 ? front : (back ??= makeViewer())
         await target.viewer.Load({
-            url: "api/drawing.dxf?revision=" + revision,
+            url: "api/drawing.dxf?revision=" + loaded,
             fonts: FONTS,
             workerFactory: () => port,
         })
@@ -300,20 +306,20 @@ async function loadDrawing(revision) {
         }
         front.layer.classList.remove("hidden")
         stats.loadMs.push(performance.now() - started)
-        container.dataset.revision = revision
+        container.dataset.revision = loaded
     } catch (e) {
         showError("cannot draw the drawing: " + e.message)
     } finally {
         port.terminate()
     }
-    shownRevision = revision
-    placed = placed.filter(p => p.revision > revision)
+    shownRevision = loaded
+    placed = placed.filter(p => p.revision > loaded)
 }
 
 // The worker as one load sees it. dxf-viewer ends the worker it was given once a load is done;
 // here that only takes this load's listeners off the page's worker. Loads run one at a time.
-// A load of the drawing that boot.js already asked for gets that answer.
-function workerPort() {
+// Given a load the worker has done already (`done`), the port answers the load with it.
+function workerPort(done = null) {
     const listeners = []
     return {
         addEventListener(type, listener) {
@@ -321,12 +327,13 @@ function workerPort() {
             listeners.push([type, listener])
         },
         postMessage(message, transfers) {
-            if (message.type === "LOAD" && boot.load && message.data.url === boot.url) {
-                const answer = boot.load
-                boot.load = null
-                answer.then(data => {
-                    for (const [type, listener] of listeners) {
-                        if (type === "message") listener({data: {...data, seq: message.seq}})
+            if (message.type === "LOAD" && done) {
+                const {seq, type, signature} = message
+                const data = {scene: done.scene, dxf: done.dxf}
+                done = null
+                queueMicrotask(() => {
+                    for (const [kind, listener] of listeners) {
+                        if (kind === "message") listener({data: {seq, type, signature, data}})
                     }
                 })
                 return

@@ -4,10 +4,16 @@
 // The page keeps one worker for all its loads: the whole drawing, then each change (the labels
 // a placement added, as a small DXF file). So the worker stays when dxf-viewer ends a load with
 // DESTROY, and a font is fetched and parsed once, not on every load.
-import {DxfFetcher} from "dxf-viewer/src/DxfFetcher.js"
+//
+// The first load is the worker's own: it reads the drawing as soon as it starts, without waiting
+// for the page's script (which arrives and compiles meanwhile) to ask, and sends the result as
+// an OPENED message.
+import {opening} from "./opening.js"
+import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import opentype from "opentype.js"
+import {FONTS} from "./fonts.js"
 
 // A font as dxf-viewer's text renderer reads it, read lazily. opentype.js reads every glyph of
 // a font up front unless asked not to (lowMemory), and that takes most of the time of a font of
@@ -74,11 +80,22 @@ function hasPatterns(dxf) {
            Object.values(dxf.blocks ?? {}).some(block => patterned(block.entities))
 }
 
+// The drawing in a response, parsed.
+async function readDrawing(response, encoding = "utf-8") {
+    if (!response.ok) {
+        throw new Error(`Failed to fetch DXF file: HTTP ${response.status} ${response.statusText}`)
+    }
+    const text = new TextDecoder(encoding).decode(await response.arrayBuffer())
+    return new DxfParser().parseSync(text)
+}
+
 class LastingWorker extends DxfWorker {
-    // As dxf-viewer's own, with the patterns registered when needed.
-    async _Load(url, fonts, options, progressCbk) {
+    // As dxf-viewer's own, with the patterns registered when needed; `source` is the drawing's
+    // URL or its response.
+    async _Load(source, fonts, options, progressCbk) {
         const fontFetchers = this._CreateFontFetchers(fonts ?? [], progressCbk)
-        const dxf = await new DxfFetcher(url, options.fileEncoding).Fetch(progressCbk)
+        const response = typeof source === "string" ? await fetch(source) : source
+        const dxf = await readDrawing(response, options.fileEncoding)
         if (hasPatterns(dxf)) await patterns()
         progressCbk?.("prepare", 0, null)
         const scene = new DxfScene(options)
@@ -91,7 +108,9 @@ class LastingWorker extends DxfWorker {
             if (progressCbk) progressCbk("font", 0, null)
             if (!parsedFonts.has(url)) {
                 // A font that failed to arrive is fetched again by the next load.
-                parsedFonts.set(url, fetch(url).then(response => {
+                const asked = opening.fonts.get(url) ?? fetch(url)
+                opening.fonts.delete(url)
+                parsedFonts.set(url, asked.then(response => {
                     if (!response.ok) {
                         throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
                     }
@@ -107,7 +126,7 @@ class LastingWorker extends DxfWorker {
 }
 
 const port = {postMessage: (message, transfers) => self.postMessage(message, transfers)}
-new LastingWorker(port, true)
+const lasting = new LastingWorker(port, true)
 self.onmessage = event => {
     const {type, seq, signature} = event.data ?? {}
     if (type === DxfWorker.WorkerMsg.DESTROY) {
@@ -116,3 +135,11 @@ self.onmessage = event => {
         port.onmessage(event)
     }
 }
+
+// The revision read is the one the server says it sent; the page catches up from there.
+opening.drawing.then(async response => {
+    const revision = Number(response.headers.get("X-Revision"))
+    const {scene, dxf} = await lasting._Load(response, FONTS, {}, null)
+    self.postMessage({type: "OPENED", data: {revision, scene, dxf}},
+                     [scene.vertices, scene.indices, scene.transforms])
+}).catch(e => self.postMessage({type: "OPENED", error: String(e)}))
