@@ -251,6 +251,41 @@ TEST(DrawingTest, InterruptedSavesLeaveNothingBehind) {
     }
 }
 
+// A drawing's bytes are the file's own pages: once another program has written into the file,
+// they are no longer written anywhere. A file replaced by a rename (as editors and saves do
+// it) keeps the bytes that were read.
+TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
+    ScratchFolder folder;
+    const std::filesystem::path plan = folder / "plan.dxf";
+    { std::ofstream(plan, std::ios::binary) << kDrawing2000; }
+    ReadResult read = readDrawing(plan);
+    ASSERT_TRUE(read) << read.error();
+    Drawing& drawing = **read;
+    appendCopy(drawing, 0x2A, u"1", {0, 0, 0});
+    const std::string expected = written(drawing);
+
+    // Saved over itself, twice: the second save still has the bytes first read.
+    ASSERT_EQ("", saveDrawing(drawing, plan).error());
+    ASSERT_EQ("", saveDrawing(drawing, plan).error());
+    EXPECT_EQ(expected, testing::readFile(plan));
+
+    ReadResult again = readDrawing(plan);
+    ASSERT_TRUE(again) << again.error();
+    {
+        std::fstream inPlace(plan, std::ios::binary | std::ios::in | std::ios::out);
+        inPlace.seekp(0);
+        inPlace << "999";
+    }
+    const std::string refused = plan.string() +
+                                " was changed by another program after it was read; read it "
+                                "again before writing the drawing";
+    EXPECT_EQ(refused, writeDrawing(**again).error());
+    EXPECT_EQ(refused, writeAddedLabels(**again, 0).error());
+    const std::filesystem::path copy = folder / "copy.dxf";
+    EXPECT_EQ(copy.string() + ": " + refused, saveDrawing(**again, copy).error());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
 TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
     EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file: No such file or directory",
               readDrawing("/nonexistent/plan.dxf").error());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "arx/arx.h"
@@ -70,6 +71,41 @@ TEST(Database, HandlesNeverWrapNorRepeat) {
         delete label;  // refused, so still the caller's
         EXPECT_TRUE(host.database.idOf(AcDbHandle()).isNull()) << row.what << ": never handle 0";
     }
+}
+
+// Handles by the thousand, in the runs a file gives them and in strides that share low bits:
+// each finds its own entity through every growth of the index, and none is taken twice.
+TEST(Database, FindsEveryHandleOfALargeDrawing) {
+    const struct {
+        const char* what;
+        Adesk::UInt64 first;
+        Adesk::UInt64 stride;
+    } runs[] = {
+        {"a run", 0x1A0, 1},
+        {"a stride of 2^20", Adesk::UInt64{1} << 20, Adesk::UInt64{1} << 20},
+        {"a stride of 2^40", Adesk::UInt64{1} << 40, Adesk::UInt64{1} << 40},
+        {"the largest handles", ~Adesk::UInt64{0} - 30000, 1},
+    };
+    constexpr int kCount = 20000;
+    HostFixture host;
+    std::vector<std::pair<Adesk::UInt64, AcDbObjectId>> added;
+    for (const auto& run : runs) {
+        for (int i = 0; i < kCount; ++i) {
+            const Adesk::UInt64 handle = run.first + run.stride * static_cast<Adesk::UInt64>(i);
+            const AcDbObjectId id =
+                host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(handle));
+            ASSERT_FALSE(id.isNull()) << run.what << " " << i;
+            added.emplace_back(handle, id);
+        }
+    }
+    for (const auto& [handle, id] : added) {
+        ASSERT_EQ(host.database.idOf(AcDbHandle(handle)), id) << handle;
+        ASSERT_TRUE(
+            host.database.addEntity(std::make_unique<AcDbText>(), AcDbHandle(handle)).isNull())
+            << handle;
+    }
+    EXPECT_TRUE(host.database.idOf(AcDbHandle(0x1A0 + kCount)).isNull());
+    EXPECT_EQ(host.database.entityIds().size(), added.size());
 }
 
 TEST(Database, CountsEveryOpenUntilItIsClosed) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <deque>
-#include <unordered_map>
 
 #include "db_stub.h"
+#include "handle_index.h"
 #include "standin/inspect.h"
 
 // A deque keeps every slot where it is as slots are added, so ids can point at them.
 struct AcDbDatabase::Slots {
     std::deque<AcDbStub> inOrder;
-    std::unordered_map<Adesk::UInt64, AcDbStub*> byHandle;
+    HandleIndex byHandle;
     Adesk::UInt64 largestHandle = 0;
 };
 
@@ -27,13 +27,14 @@ AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbH
         if (!hasHandleLeft()) return {};
         handle = handseed_;
     }
-    const auto [slot, added] = slots_->byHandle.try_emplace(handle.value(), nullptr);
-    if (!added) return {};
     AcDbStub& stub = slots_->inOrder.emplace_back();
-    slot->second = &stub;
+    stub.handle = handle;
+    if (!slots_->byHandle.insert(&stub)) {
+        slots_->inOrder.pop_back();
+        return {};
+    }
     slots_->largestHandle = std::max(slots_->largestHandle, handle.value());
     stub.database = this;
-    stub.handle = handle;
     stub.entity = std::move(entity);
     const AcDbObjectId id = StandinAccess::makeId(&stub);
     StandinAccess::setObjectId(*stub.entity, id);
@@ -48,8 +49,8 @@ AcDbObjectId AcDbDatabase::appendToModelSpace(AcDbEntity* entity) {
 }
 
 AcDbObjectId AcDbDatabase::idOf(AcDbHandle handle) const {
-    auto found = slots_->byHandle.find(handle.value());
-    return found == slots_->byHandle.end() ? AcDbObjectId() : StandinAccess::makeId(found->second);
+    AcDbStub* stub = slots_->byHandle.find(handle.value());
+    return stub == nullptr ? AcDbObjectId() : StandinAccess::makeId(stub);
 }
 
 std::vector<AcDbObjectId> AcDbDatabase::entityIds() const {

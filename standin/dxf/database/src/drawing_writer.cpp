@@ -131,6 +131,9 @@ std::string_view sectionBytes(const Document& doc, std::string_view name) {
 // $HANDSEED edited in. Fails on what cannot be written.
 standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
     const Document& doc = d.document();
+    if (standin::Result<void> unchanged = doc.checkUnchanged(); !unchanged) {
+        return standin::Failure{unchanged.error()};
+    }
     const std::string_view bytes = doc.bytes();
     const bool padded = paddedCodes(doc);
     standin::Result<NewRecords> added = newLabelRecords(d, padded, 0);
@@ -174,6 +177,9 @@ standin::Result<std::string> writeDrawing(const Drawing& drawing) {
 
 standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_t first) {
     const Document& doc = drawing.document();
+    if (standin::Result<void> unchanged = doc.checkUnchanged(); !unchanged) {
+        return standin::Failure{unchanged.error()};
+    }
     const bool padded = paddedCodes(doc);
     standin::Result<NewRecords> added = newLabelRecords(drawing, padded, first);
     if (!added) return standin::Failure{added.error()};

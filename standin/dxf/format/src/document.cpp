@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -15,14 +16,36 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr int kLargestCode = 1071;
+// How often a mapped file is told how far parsing has come.
+constexpr std::size_t kWindow = std::size_t{4} << 20;
+
+// The first '\n' from p on, or null. DXF lines are short (a group code, a coordinate), so a
+// word at a time in place beats a call to memchr, which pays its set-up for every line.
+const char* findNewline(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            // Bytes equal to '\n' become zero; the lowest byte flagged is the first zero (the
+            // borrow can flag bytes only above it).
+            const std::uint64_t x = word ^ (kOnes * '\n');
+            const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+            if (zeros != 0) return p + std::countr_zero(zeros) / 8;
+            p += 8;
+        }
+    }
+    return static_cast<const char*>(std::memchr(p, '\n', end - p));
+}
 
 // Takes one line from bytes at pos: the line without its ending, and pos moved past the ending.
 // False at the end of the bytes.
 bool takeLine(std::string_view bytes, std::size_t& pos, std::string_view& line) {
     if (pos >= bytes.size()) return false;
     const char* start = bytes.data() + pos;
-    const void* newline = std::memchr(start, '\n', bytes.size() - pos);
-    std::size_t length = newline ? static_cast<const char*>(newline) - start : bytes.size() - pos;
+    const char* newline = findNewline(start, bytes.data() + bytes.size());
+    std::size_t length = newline ? newline - start : bytes.size() - pos;
     pos += length + (newline ? 1 : 0);
     if (newline && length > 0 && start[length - 1] == '\r') --length;
     line = std::string_view(start, length);
@@ -295,7 +318,7 @@ class Document::Parser {
         const char* const end = bytes.data() + bytes.size();
         int code = 0;
         if (!plainCode(p, end, code) || code > kLargestCode) return false;
-        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* newline = findNewline(p, end);
         if (newline == nullptr) return false;
         std::size_t length = newline - p;
         if (length > 0 && p[length - 1] == '\r') --length;
@@ -376,6 +399,11 @@ class Document::Parser {
                                         std::to_string(sectionLine_) + " (missing ENDSEC)");
         }
         endRecord(groupBegin);
+        if (doc_.mapping_ != nullptr && groupBegin >= nextWindow_) {
+            // Every record before this one has been handed over.
+            doc_.mapping_->parsedUpTo(groupBegin);
+            nextWindow_ = groupBegin + kWindow;
+        }
         record_ = {groupBegin, groupBegin, group.line};
         recordType_ = type;
         if (type == "SECTION") {
@@ -404,13 +432,14 @@ class Document::Parser {
     bool inHeader_ = false;
     Record record_;  // the record being read; line 0 before the first
     std::string_view recordType_;
+    std::size_t nextWindow_ = 0;  // where the mapping is next told how far parsing is
 };
 
 standin::Result<void> Document::read(std::string bytes, std::string name, Document& out,
                                      RecordVisitor* visitor) {
     auto owner = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view view = *owner;
-    return readOwned(std::move(owner), view, std::move(name), out, visitor);
+    return readOwned(std::move(owner), view, nullptr, std::move(name), out, visitor);
 }
 
 standin::Result<void> Document::readFile(const std::filesystem::path& path, Document& out,
@@ -419,22 +448,31 @@ standin::Result<void> Document::readFile(const std::filesystem::path& path, Docu
     const std::string name = standin::utf8Of(path);
     standin::Result<FileBytes> file = readRegularFile(path);
     if (!file) return standin::Failure{name + ": " + file.error()};
-    return readOwned(std::move(file->owner), file->bytes, name, out, visitor);
+    return readOwned(std::move(file->owner), file->bytes, file->mapping, name, out, visitor);
 }
 
 standin::Result<void> Document::readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
-                                          std::string name, Document& out, RecordVisitor* visitor) {
+                                          FileMapping* mapping, std::string name, Document& out,
+                                          RecordVisitor* visitor) {
     out = Document();
     Document document;
     document.name_ = std::move(name);
     document.owner_ = std::move(owner);
     document.bytes_ = bytes;
+    document.mapping_ = mapping;
     if (standin::Result<void> parsed = Parser(document, visitor).parse(); !parsed) return parsed;
     const std::size_t firstNewline = bytes.find('\n');
     document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
                      bytes[firstNewline - 1] == '\r';
     out = std::move(document);
     return {};
+}
+
+standin::Result<void> Document::checkUnchanged() const {
+    if (mapping_ == nullptr || mapping_->unchanged()) return {};
+    return standin::Failure{name_ +
+                            " was changed by another program after it was read; read it again "
+                            "before writing the drawing"};
 }
 
 const Section* Document::section(std::string_view name) const {

@@ -1,11 +1,12 @@
-// Reading a whole regular file (file_read.h) on POSIX systems.
+// Reading a whole regular file (file_read.h) on POSIX systems: mapped, with its size and times
+// kept to tell later whether another program has written to it.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,11 +15,63 @@
 #include "standin/unique_fd.h"
 
 namespace dxf {
+namespace {
+
+// How far ahead of parsing the pages are brought in, in one call rather than a fault for
+// every few pages.
+constexpr std::size_t kAhead = std::size_t{8} << 20;
+
+// The mapping and the open file behind it, which it keeps to ask about.
+class MappedFile final : public FileMapping {
+  public:
+    MappedFile(standin::UniqueFd fd, char* address, std::size_t size, const struct stat& status)
+        : fd_(std::move(fd)), address_(address), size_(size), asMapped_(status) {
+        parsedUpTo(0);
+    }
+    ~MappedFile() { munmap(address_, size_); }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool unchanged() const override {
+        // Not the change time: it moves also when the file loses its name, as it does when
+        // a save replaces it, which leaves its content alone.
+        struct stat now;
+        return fstat(fd_.get(), &now) == 0 && now.st_size == asMapped_.st_size &&
+               now.st_mtim.tv_sec == asMapped_.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == asMapped_.st_mtim.tv_nsec;
+    }
+
+    void parsedUpTo(std::size_t offset) override {
+        // Both are hints: where the system refuses them, pages come and stay as they are used.
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        if (const std::size_t behind = offset / page * page; behind > released_) {
+            madvise(address_ + released_, behind - released_, MADV_DONTNEED);
+            released_ = behind;
+        }
+#ifdef MADV_POPULATE_READ
+        if (const std::size_t ahead = std::min(size_, offset + kAhead); ahead > populated_) {
+            const std::size_t from = std::max(populated_, released_);
+            madvise(address_ + from, ahead - from, MADV_POPULATE_READ);
+            populated_ = ahead;
+        }
+#endif
+    }
+
+  private:
+    standin::UniqueFd fd_;
+    char* address_;
+    std::size_t size_;
+    struct stat asMapped_;
+    std::size_t released_ = 0;   // pages before it were let go
+    std::size_t populated_ = 0;  // pages before it were brought in
+};
+
+}  // namespace
 
 standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
     using standin::Failure;
     // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
-    const standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    standin::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return Failure{std::string("cannot open the file: ") + std::strerror(errno)};
     struct stat status;
     if (fstat(fd.get(), &status) != 0) {
@@ -28,28 +81,16 @@ standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
         return Failure{"cannot read the file: " + notARegularFile(status.st_mode)};
     }
     const auto size = static_cast<std::size_t>(status.st_size);
-    // A large drawing goes into huge pages: a few hundred page faults instead of tens of
-    // thousands.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    char* buffer = nullptr;
-    if (size >= kHugePage) {
-        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-        buffer = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
-        if (buffer) madvise(buffer, rounded, MADV_HUGEPAGE);
-    } else {
-        buffer = static_cast<char*>(std::malloc(size + 1));
+    // An empty file has nothing to map (and files of the system's own, under /proc, say they
+    // are empty).
+    if (size == 0) return FileBytes{std::make_shared<char>(), std::string_view(), nullptr};
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (mapped == MAP_FAILED) {
+        return Failure{std::string("cannot read the file: ") + std::strerror(errno)};
     }
-    if (buffer == nullptr) return Failure{"cannot read the file: it does not fit in memory"};
-    std::shared_ptr<const void> owner(buffer, std::free);
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::read(fd.get(), buffer + filled, size - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Failure{std::string("cannot read the file: ") + std::strerror(errno)};
-        if (got == 0) break;  // the file shrank while being read: take what is there
-        filled += static_cast<std::size_t>(got);
-    }
-    return FileBytes{std::move(owner), std::string_view(buffer, filled)};
+    auto file =
+        std::make_shared<MappedFile>(std::move(fd), static_cast<char*>(mapped), size, status);
+    return FileBytes{file, std::string_view(static_cast<const char*>(mapped), size), file.get()};
 }
 
 }  // namespace dxf

@@ -64,7 +64,7 @@ standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
         if (got == 0) break;  // the file shrank while being read: take what is there
         filled += got;
     }
-    return FileBytes{std::move(owner), std::string_view(buffer, filled)};
+    return FileBytes{std::move(owner), std::string_view(buffer, filled), nullptr};
 }
 
 }  // namespace dxf

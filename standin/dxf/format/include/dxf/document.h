@@ -14,7 +14,7 @@
 // DIMSTYLE entry group 5 is a name, as R12 writes it), sections are closed and the file ends
 // with 0/EOF. Failures come back as a message naming the file and line ("plan.dxf:123:
 // expected a group code, got 'abc'"); binary DXF and DWG files are recognised and refused by
-// name. Files of 2 MB and more are read into huge pages when the system offers them.
+// name. A file's bytes are mapped from the file where the system allows it (see checkUnchanged).
 #pragma once
 
 #include <cstddef>
@@ -71,6 +71,7 @@ class GroupCursor {
 };
 
 class Document;
+class FileMapping;
 
 // Receives each record from Document::read as soon as it has been read and checked, in file
 // order, with the document so far (its bytes are all there; its sections so far). A reader
@@ -97,6 +98,10 @@ class Document {
 
     const std::string& name() const { return name_; }
     std::string_view bytes() const { return bytes_; }
+    // Fails, naming the file, when its bytes are mapped from the file and another program has
+    // written to the file since it was read: they may then no longer be the bytes that were
+    // checked. Whoever writes the bytes out asks first.
+    standin::Result<void> checkUnchanged() const;
     const std::vector<Section>& sections() const { return sections_; }
     // The section of that name, or null.
     const Section* section(std::string_view name) const;
@@ -124,12 +129,14 @@ class Document {
   private:
     class Parser;
     static standin::Result<void> readOwned(std::shared_ptr<const void> owner,
-                                           std::string_view bytes, std::string name, Document& out,
+                                           std::string_view bytes, FileMapping* mapping,
+                                           std::string name, Document& out,
                                            RecordVisitor* visitor);
 
     std::string name_;
     std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them
     std::string_view bytes_;
+    FileMapping* mapping_ = nullptr;  // held by owner_; null when the bytes are a copy
     std::vector<Section> sections_;
     std::size_t groupsBegin_ = 0;
     std::size_t eofBegin_ = 0;
