@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "mtext/work_list.h"
 
 namespace tvr {
 
@@ -75,17 +78,22 @@ MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) {
 }
 
 MTextItemArray::~MTextItemArray() {
-    // std::vector would destroy the subtree recursively, one call level per tree level. Instead
-    // the subtree is emptied bottom up with an explicit stack: a node's children are cleared
-    // only when none of them has children left, so every destructor that runs from here on
-    // finds no children and returns at once.
+    // std::vector would destroy the subtree recursively, one call level per tree level. That is
+    // left to it only for a subtree at most two levels deep (every real label's tree). A deeper
+    // one is emptied bottom up with an explicit stack: a node's children are cleared only when
+    // none of them has children left, so every destructor that runs from here on finds no
+    // children and returns at once.
     const auto hasChildren = [](const MTextItemArray& node) { return !node.children.empty(); };
-    if (std::none_of(children.begin(), children.end(), hasChildren)) return;
+    const auto hasGrandchildren = [&](const MTextItemArray& node) {
+        return std::any_of(node.children.begin(), node.children.end(), hasChildren);
+    };
+    if (std::none_of(children.begin(), children.end(), hasGrandchildren)) return;
     struct Frame {
         MTextItemArray* node;
         std::size_t next;
     };
-    std::vector<Frame> stack{{this, 0}};
+    WorkList<Frame, 32> stack;
+    stack.push_back({this, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.node->children.size()) {

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <memory_resource>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "mtext/mtext_escape.h"
 #include "mtext/mtext_scan.h"
+#include "mtext/work_list.h"
 
 namespace tvr {
 namespace {
@@ -54,55 +54,32 @@ struct Token {
 // The working space of one parse, owned by the call and released when it returns: the brace
 // partners and the open braces (one entry per unit of the contents, written before they are
 // read), the frames of the nodes being built, the pieces that wait for them and the tokens of
-// the leaves being made. Short contents, every real label among them, work in a buffer on the
-// call stack and allocate nothing; the lists start with room for a label's worth, so that a
-// label's parse never grows them. Longer contents work on the heap, where lists that grow hand
-// their old storage back at once: kept to the end of the parse in one arena, it would lie
-// between the tree's nodes and make glibc merge free blocks each time a node is freed.
+// the leaves being made. All of it is on the call stack for short contents, every real label
+// among them, so that a label's parse allocates nothing for it; longer contents take the two
+// lists of units from the heap, and lists that outgrow the stack move there.
 class Workspace {
   public:
     explicit Workspace(std::size_t size)
-        : memory_(buffer_, sizeof buffer_, std::pmr::new_delete_resource()),
-          resource_(size <= kShortContents ? static_cast<std::pmr::memory_resource*>(&memory_)
-                                           : std::pmr::new_delete_resource()),
-          closeAt(allocateUnits(std::max<std::size_t>(size, 1))),
-          open(closeAt + std::max<std::size_t>(size, 1)),
-          frames(resource_),
-          pieces(resource_),
-          tokens(resource_) {
-        frames.reserve(8);
-        pieces.reserve(32);
-        tokens.reserve(32);
-    }
+        : heapUnits_(size <= kShortContents
+                         ? nullptr
+                         : std::make_unique_for_overwrite<std::size_t[]>(2 * size)),
+          closeAt(heapUnits_ ? heapUnits_.get() : shortUnits_),
+          open(heapUnits_ ? heapUnits_.get() + size : shortUnits_ + kShortContents) {}
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
   private:
-    // Both lists of units, the lists' first room and some growth fit in kStackBytes.
     static constexpr std::size_t kShortContents = 128;
-    static constexpr std::size_t kStackBytes = 4096;
 
-    // Room for closeAt and open, one after the other.
-    std::size_t* allocateUnits(std::size_t units) {
-        if (resource_ != &memory_) {
-            heapUnits_ = std::make_unique_for_overwrite<std::size_t[]>(2 * units);
-            return heapUnits_.get();
-        }
-        return static_cast<std::size_t*>(
-            memory_.allocate(2 * units * sizeof(std::size_t), alignof(std::size_t)));
-    }
-
-    alignas(std::max_align_t) std::byte buffer_[kStackBytes];
-    std::pmr::monotonic_buffer_resource memory_;
-    std::pmr::memory_resource* const resource_;
+    std::size_t shortUnits_[2 * kShortContents];
     std::unique_ptr<std::size_t[]> heapUnits_;
 
   public:
     std::size_t* const closeAt;
     std::size_t* const open;
-    std::pmr::vector<Frame> frames;
-    std::pmr::vector<Span> pieces;
-    std::pmr::vector<Token> tokens;
+    WorkList<Frame, 16> frames;
+    WorkList<Span, 64> pieces;
+    WorkList<Token, 64> tokens;
 };
 
 // Escapes `text` in place, its braces matched into the working space.
@@ -136,7 +113,7 @@ class TreeBuilder {
         while (!frames_.empty()) {
             Frame& top = frames_.back();
             if (top.next == top.node->children.size()) {
-                pieces_.resize(top.firstPiece);
+                pieces_.shrinkTo(top.firstPiece);
                 frames_.pop_back();
                 continue;
             }
@@ -146,11 +123,20 @@ class TreeBuilder {
     }
 
   private:
-    // Sets `text` to s_[span] in display form, in the memory that `text` already has.
-    void setDisplayText(ItemText& text, Span span) const {
-        text.assign(s_.substr(span.begin, span.end - span.begin));
-        if (placeholders()) unescapeMText(text);
+    std::u16string_view source(Span span) const {
+        return s_.substr(span.begin, span.end - span.begin);
     }
+
+    // Appends a child of `node` made from s_[span] in display form. Made with its text, it is
+    // built in place in the memory of the tree.
+    MTextItemArray& addChild(MTextItemArray& node, Span span, std::int32_t kind) {
+        MTextItemArray& child = node.children.emplace_back(source(span), kind);
+        if (placeholders()) unescapeMText(child.text);
+        return child;
+    }
+
+    // Whether a group node at `depth` keeps its text when it splits into further groups.
+    bool keepsSplitText(int depth) const { return keepEveryText_ || depth <= kMaxTextDepth; }
 
     std::size_t closeOf(std::size_t open, std::size_t end) const {
         const std::size_t close = closeAt_[open];
@@ -158,7 +144,9 @@ class TreeBuilder {
     }
 
     // Splits `node`, whose source is s_[span]; a node that splits into groups is left for the
-    // frame pushed here, any other gets its leaves now. The root (depth 0) keeps its own text.
+    // frame pushed here, any other gets its leaves now. A group child gets its text when it is
+    // made, unless it is one that may split too deep to keep it; that one gets its text here
+    // when it turns out not to split. The root (depth 0) keeps its own text.
     void visit(MTextItemArray& node, Span span, int depth) {
         const std::size_t firstPiece = pieces_.size();
         std::size_t begin = span.begin;
@@ -168,48 +156,47 @@ class TreeBuilder {
         }
         const std::size_t count = pieces_.size() - firstPiece;
         if (count >= 2) {
-            node.children.resize(count);
-            for (MTextItemArray& child : node.children) child.kind = kGroupItem;
-            frames_.push_back({&node, firstPiece, 0, depth});
-            if (depth > 0 && (keepEveryText_ || depth <= kMaxTextDepth)) {
-                setDisplayText(node.text, span);
+            node.children.reserve(count);
+            const bool withText = keepsSplitText(depth + 1);
+            for (std::size_t i = firstPiece; i < pieces_.size(); ++i) {
+                addChild(node, withText ? pieces_[i] : Span{0, 0}, kGroupItem);
             }
+            frames_.push_back({&node, firstPiece, 0, depth});
             return;
         }
         // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
         // reads as itself.
-        const Span source = count == 1 ? pieces_[firstPiece] : span;
-        pieces_.resize(firstPiece);
-        addLeaves(node, source);
-        if (depth > 0) setDisplayText(node.text, span);
+        const Span leaves = count == 1 ? pieces_[firstPiece] : span;
+        pieces_.shrinkTo(firstPiece);
+        addLeaves(node, leaves);
+        if (depth > 0 && !keepsSplitText(depth)) {
+            node.text.assign(source(span));
+            if (placeholders()) unescapeMText(node.text);
+        }
     }
 
-    void addLeaves(MTextItemArray& node, Span source) {
+    void addLeaves(MTextItemArray& node, Span leaves) {
         // An empty piece (an empty group) gives no leaf, and needs no list.
-        if (source.begin == source.end) return;
+        if (leaves.begin == leaves.end) return;
         // The tokens first, so that the list is allocated once at its size.
         tokens_.clear();
         const auto addToken = [this](Span span, std::int32_t kind) {
             tokens_.push_back({span, kind});
         };
-        std::size_t at = source.begin;
-        while (!scan::peelStep(s_, at, source.end, addToken)) {
+        std::size_t at = leaves.begin;
+        while (!scan::peelStep(s_, at, leaves.end, addToken)) {
         }
         node.children.reserve(tokens_.size());
-        for (const Token& token : tokens_) {
-            MTextItemArray& leaf = node.children.emplace_back();
-            setDisplayText(leaf.text, token.span);
-            leaf.kind = token.kind;
-        }
+        for (const Token& token : tokens_) addChild(node, token.span, token.kind);
     }
 
     const scan::Escaped escaped_;
     const bool keepEveryText_;
     const std::u16string_view s_;
     const std::size_t* const closeAt_;
-    std::pmr::vector<Frame>& frames_;
-    std::pmr::vector<Span>& pieces_;
-    std::pmr::vector<Token>& tokens_;
+    WorkList<Frame, 16>& frames_;
+    WorkList<Span, 64>& pieces_;
+    WorkList<Token, 64>& tokens_;
 };
 
 }  // namespace

@@ -7,11 +7,11 @@
 namespace tvr::scan {
 namespace {
 
-// Whether any of four units is a backslash, a brace or a placeholder: a unit that the escaping
-// pass must look at on its own.
-bool anySpecial(std::uint64_t units) {
-    return (word::equal(units, u'\\') | word::equal(units, u'{') | word::equal(units, u'}') |
-            word::below(units, kEscapedRightBrace + 1)) != 0;
+// Marks the lanes of four units that the escaping pass must look at on its own: a backslash, a
+// brace or a placeholder. Only the lowest mark is sure to be true (see word::below).
+std::uint64_t specialLanes(std::uint64_t units) {
+    return word::equal(units, u'\\') | word::equal(units, u'{') | word::equal(units, u'}') |
+           word::below(units, kEscapedRightBrace + 1);
 }
 
 }  // namespace
@@ -25,14 +25,22 @@ Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out
     std::size_t i = 0;
     while (i < size) {
         if constexpr (word::kUsable) {
-            // Runs of ordinary units are copied as they are, four at a time; a word is read
-            // before it is written, and never written ahead of what is still to be read.
+            // Ordinary units are copied as they are, four at a time, up to the first unit that
+            // must be looked at on its own. Every unit is read before it is written over, and
+            // nothing is written ahead of what is still to be read.
             while (i + 4 <= size) {
                 const std::uint64_t units = word::load(in + i);
-                if (anySpecial(units)) break;
-                word::store(out + length, units);
-                i += 4;
-                length += 4;
+                const std::uint64_t marks = specialLanes(units);
+                if (marks == 0) {
+                    word::store(out + length, units);
+                    i += 4;
+                    length += 4;
+                    continue;
+                }
+                for (std::size_t lane = word::firstLane(marks); lane > 0; --lane) {
+                    out[length++] = in[i++];
+                }
+                break;
             }
             if (i == size) break;
         }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory_resource>
 #include <string_view>
-#include <vector>
+
+#include "mtext/work_list.h"
 
 namespace tvr {
 namespace {
@@ -46,14 +46,9 @@ void appendLeaf(Text& out, const MTextItemArray& leaf) {
 
 // Appends the leaves under `item` in order, walking the tree with a stack of its own.
 void appendSubtree(Text& out, const MTextItemArray& item) {
-    // The walk's stack is the call's own: on the call stack for trees up to kStackFrames deep,
-    // and on the heap beyond that.
-    constexpr std::size_t kStackFrames = 64;
-    alignas(Frame) std::byte buffer[kStackFrames * sizeof(Frame)];
-    std::pmr::monotonic_buffer_resource memory(buffer, sizeof buffer,
-                                               std::pmr::new_delete_resource());
-    std::pmr::vector<Frame> stack(&memory);
-    stack.reserve(kStackFrames);
+    // The walk's stack is the call's own: on the call stack for trees up to 64 deep, and on the
+    // heap beyond that.
+    WorkList<Frame, 64> stack;
     stack.push_back({&item, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
@@ -80,12 +75,21 @@ Text renderPlainText(const MTextItemArray& item) {
     }
     // A parsed tree shows no more than its text: one allocation for the result.
     out.reserve(item.text.size());
-    // Most labels are one row of leaves, which needs no walk.
+    // Real labels are one or two levels of nodes under the root, which need no walk.
     const auto isLeaf = [](const MTextItemArray& node) { return node.children.empty(); };
-    if (std::all_of(item.children.begin(), item.children.end(), isLeaf)) {
-        for (const MTextItemArray& leaf : item.children) appendLeaf(out, leaf);
-    } else {
+    const auto hasOnlyLeaves = [&](const MTextItemArray& node) {
+        return std::all_of(node.children.begin(), node.children.end(), isLeaf);
+    };
+    if (!std::all_of(item.children.begin(), item.children.end(), hasOnlyLeaves)) {
         appendSubtree(out, item);
+        return out;
+    }
+    for (const MTextItemArray& child : item.children) {
+        if (isLeaf(child)) {
+            appendLeaf(out, child);
+        } else {
+            for (const MTextItemArray& leaf : child.children) appendLeaf(out, leaf);
+        }
     }
     return out;
 }
