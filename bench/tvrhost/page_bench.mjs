@@ -99,8 +99,11 @@ const folder = mkdtempSync(join(tmpdir(), "tvr-page-bench-"))
 const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    // Chromium's own omnibox pages (its browser UI, made for every new window even when
+    // headless) took more CPU time than the page measured while it opened.
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup"],
 })
 try {
     const sample = join(folder, "road_plan.dxf")

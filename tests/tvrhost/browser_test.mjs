@@ -22,8 +22,11 @@ const env = name => {
 }
 const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
 
+// The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
+// even when headless), which took more CPU time than the page while it opened.
 const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup"]
 
 // Starts tvrhost --serve on a copy of the sample; resolves with the process and its URL.
 function startHost(folder, extra = []) {

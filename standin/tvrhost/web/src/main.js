@@ -173,17 +173,24 @@ function show(next) {
     const wasRunning = state.asking === "pick" || state.asking === "drag"
     state = next
     if (state.asking === "command" || !wasRunning && state.asking !== "pick") picked = []
-    $("prompt").textContent = promptText()
-    line.disabled = !client || state.asking === "stopped"
-    $("tvr").disabled = !client || state.asking !== "command"
-    $("save").disabled = !client || state.asking !== "command"
-    container.className = state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : ""
+    // Most answers (drag samples) change none of this; an element written to is laid out and
+    // painted again, which the next sample would wait for.
+    update($("prompt"), "textContent", promptText())
+    update(line, "disabled", !client || state.asking === "stopped")
+    update($("tvr"), "disabled", !client || state.asking !== "command")
+    update($("save"), "disabled", !client || state.asking !== "command")
+    update(container, "className",
+           state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : "")
     showStatus()
     if (state.revision > shownRevision && state.revision > 0 && !loading) {
         loading = showRevision(state.revision)
     }
     if (state.asking !== "pick") hover = null
     drawOverlay()
+}
+
+function update(element, property, value) {
+    if (element[property] !== value) element[property] = value
 }
 
 function appendOutput({output, outputStart, outputEnd: end}) {
@@ -211,7 +218,7 @@ function showStatus() {
         : !client ? "read-only: this session is driven from another tab"
         : state.modified ? "unsaved changes" : ""
     const status = $("status")
-    status.textContent = [error, now].filter(Boolean).join(" | ")
+    update(status, "textContent", [error, now].filter(Boolean).join(" | "))
     status.classList.toggle("error", error !== "")
 }
 
