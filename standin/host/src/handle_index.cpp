@@ -3,10 +3,16 @@
 #include <bit>
 
 std::size_t HandleIndex::home(Adesk::UInt64 handle) const {
-    // Fibonacci hashing: the multiplication spreads handles that a drawing gives out in runs
-    // (1A0, 1A1, 1A2...) over the whole table; the high bits are the best mixed.
-    const int bits = std::countr_zero(table_.size());
-    return static_cast<std::size_t>((handle * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    // A drawing gives out handles in runs (1A0, 1A1, 1A2...) and adds its entities in that
+    // order, so eight handles in a row share a home of eight slots (one cache line): a file's
+    // entities are indexed with a cache miss for every few of them, not for each. The homes
+    // are spread by Fibonacci hashing (the high bits of the product are the best mixed), so
+    // handles in strides, even of a power of two, still fall all over the table.
+    constexpr int kRunBits = 3;
+    const int bits = std::countr_zero(table_.size()) - kRunBits;
+    const Adesk::UInt64 run = handle >> kRunBits;
+    const auto group = static_cast<std::size_t>((run * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    return (group << kRunBits) | static_cast<std::size_t>(handle & ((1u << kRunBits) - 1));
 }
 
 AcDbStub* HandleIndex::find(Adesk::UInt64 handle) const {

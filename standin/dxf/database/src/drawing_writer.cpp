@@ -54,9 +54,17 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
     const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
     NewRecords out;
+    // The index of the file label that an added one was cloned from, by the source's handle
+    // (fileCount until found): one pass over the file's labels, which are many, finds the
+    // sources of the added ones, which are few.
     std::unordered_map<std::uint64_t, std::size_t> fileIndexByHandle;
-    for (std::size_t i = 0; i < fileCount && ids.size() > fileCount; ++i) {
-        fileIndexByHandle.emplace(ids[i].handle().value(), i);
+    for (std::size_t i = std::max(first, fileCount); i < ids.size(); ++i) {
+        const AcDbHandle source = standin::cloneSource(*d.database().peek(ids[i]));
+        if (!source.isNull()) fileIndexByHandle.emplace(source.value(), fileCount);
+    }
+    for (std::size_t i = 0; i < fileCount && !fileIndexByHandle.empty(); ++i) {
+        const auto found = fileIndexByHandle.find(ids[i].handle().value());
+        if (found != fileIndexByHandle.end()) found->second = i;
     }
     for (std::size_t i = std::max(first, fileCount); i < ids.size(); ++i) {
         if (ids[i].isErased()) continue;
@@ -72,7 +80,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
         const AcDbHandle cloneSource = standin::cloneSource(*label);
         const auto found = cloneSource.isNull() ? fileIndexByHandle.end()
                                                 : fileIndexByHandle.find(cloneSource.value());
-        if (found != fileIndexByHandle.end()) {
+        if (found != fileIndexByHandle.end() && found->second < fileCount) {
             const AcDbEntity* entity = d.database().peek(ids[found->second]);
             if (entity->isA() == label->isA()) {
                 source.entity = entity;

@@ -148,11 +148,19 @@ bool plainInteger(std::string_view text) {
     return p == end && p != digits && p - digits <= 18;
 }
 
-// One to sixteen hexadecimal digits.
-bool plainHandle(std::string_view text) {
+// One to sixteen hexadecimal digits, and their value.
+bool plainHandle(std::string_view text, std::uint64_t& value) {
     if (text.empty() || text.size() > 16) return false;
+    value = 0;
     for (char c : text) {
-        if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'f')) return false;
+        const char lower = static_cast<char>(c | 0x20);
+        if (isDigit(c)) {
+            value = value << 4 | static_cast<std::uint64_t>(c - '0');
+        } else if (lower >= 'a' && lower <= 'f') {
+            value = value << 4 | static_cast<std::uint64_t>(lower - 'a' + 10);
+        } else {
+            return false;
+        }
     }
     return true;
 }
@@ -165,8 +173,10 @@ bool plainValue(ValueKind kind, std::string_view value) {
             return plainReal(value);
         case ValueKind::kInteger:
             return plainInteger(value);
-        case ValueKind::kHandle:
-            return plainHandle(value);
+        case ValueKind::kHandle: {
+            std::uint64_t handle;
+            return plainHandle(value, handle);
+        }
     }
     return false;
 }
@@ -366,7 +376,7 @@ class Document::Parser {
         }
         if (kind == ValueKind::kHandle && (group.code == 5 || group.code == 105) && !inHeader_) {
             std::uint64_t handle = 0;
-            parseHandle(group.value, handle);
+            if (!plainHandle(group.value, handle)) parseHandle(group.value, handle);
             doc_.largestHandle_ = std::max(doc_.largestHandle_, handle);
         }
         return {};

@@ -50,7 +50,7 @@ class MappedFile final : public FileMapping {
         }
 #ifdef MADV_POPULATE_READ
         if (const std::size_t ahead = std::min(size_, offset + kAhead); ahead > populated_) {
-            const std::size_t from = std::max(populated_, released_);
+            const std::size_t from = std::max(populated_, released_) / page * page;
             madvise(address_ + from, ahead - from, MADV_POPULATE_READ);
             populated_ = ahead;
         }

@@ -18,9 +18,10 @@ int hexDigit(char16_t c) {
     return -1;
 }
 
-// Replaces every \U+XXXX by its code unit.
+// Replaces every \U+XXXX by its code unit. A text without "\U+" comes out as it is (MTEXT's
+// format codes, such as \f, and its \\ stay), so it is not copied.
 std::u16string decodeEscapes(std::u16string text, bool mtext) {
-    if (text.find(u'\\') == std::u16string::npos) return text;
+    if (text.find(u"\\U+") == std::u16string::npos) return text;
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,8 +70,9 @@ class Drawing {
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Where the file's labels are, in the database's order: entityIds()[i] came from the
-    // record entityRecords()[i] of document().
-    const std::vector<Record>& entityRecords() const { return entityRecords_; }
+    // record entityRecords()[i] of document(). (A deque: it grows by blocks as the labels come,
+    // never copying what it holds into a buffer twice the size.)
+    const std::deque<Record>& entityRecords() const { return entityRecords_; }
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
     // $HANDSEED as read, 0 when the header has none.
@@ -100,7 +102,7 @@ class Drawing {
     std::string version_ = "AC1009";
     TextCodec codec_;
     std::vector<std::string> warnings_;
-    std::vector<Record> entityRecords_;
+    std::deque<Record> entityRecords_;
     std::uint64_t modelSpaceOwner_ = 0;
     std::uint64_t handseed_ = 0;
     std::size_t handseedBegin_ = 0;
