@@ -1,6 +1,5 @@
 #include "mtext/mtext_item.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -77,17 +76,11 @@ MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) {
     return *this;
 }
 
-MTextItemArray::~MTextItemArray() {
-    // std::vector would destroy the subtree recursively, one call level per tree level. That is
-    // left to it only for a subtree at most two levels deep (every real label's tree). A deeper
-    // one is emptied bottom up with an explicit stack: a node's children are cleared only when
-    // none of them has children left, so every destructor that runs from here on finds no
-    // children and returns at once.
+void MTextItemArray::releaseDeepSubtree() {
+    // Emptied bottom up with an explicit stack: a node's children are cleared only when none of
+    // them has children left, so every destructor that runs from here on finds no children and
+    // returns at once.
     const auto hasChildren = [](const MTextItemArray& node) { return !node.children.empty(); };
-    const auto hasGrandchildren = [&](const MTextItemArray& node) {
-        return std::any_of(node.children.begin(), node.children.end(), hasChildren);
-    };
-    if (std::none_of(children.begin(), children.end(), hasGrandchildren)) return;
     struct Frame {
         MTextItemArray* node;
         std::size_t next;

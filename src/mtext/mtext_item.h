@@ -55,11 +55,25 @@ struct MTextItemArray {
     // subtree.
     MTextItemArray& operator=(const MTextItemArray& other);
     MTextItemArray& operator=(MTextItemArray&& other);
-    ~MTextItemArray();
+    ~MTextItemArray() {
+        // std::vector would destroy the subtree recursively, one call level per tree level. That
+        // is left to it only for a subtree at most two levels deep (every real label's tree).
+        if (hasDeepSubtree()) releaseDeepSubtree();
+    }
 
     allocator_type get_allocator() const { return children.get_allocator(); }
 
   private:
+    bool hasDeepSubtree() const {
+        for (const MTextItemArray& child : children) {
+            for (const MTextItemArray& grandchild : child.children) {
+                if (!grandchild.children.empty()) return true;
+            }
+        }
+        return false;
+    }
+    void releaseDeepSubtree();
+
     // Fills this node's empty list of children with copies of `other`'s subtree.
     void copyChildren(const MTextItemArray& other);
 };
