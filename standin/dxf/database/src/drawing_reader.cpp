@@ -70,11 +70,17 @@ constexpr Field kFields[] = {
     {50, kRotation}, {71, kInt71}, {72, kInt72}, {73, kInt73},
 };
 
+// The field of each code up to the largest that has one, looked up directly: a label's every
+// group asks.
+constexpr int kLargestFieldCode = 330;
+constexpr auto kFieldOfCode = [] {
+    std::array<const Field*, kLargestFieldCode + 1> fields{};
+    for (const Field& field : kFields) fields[field.code] = &field;
+    return fields;
+}();
+
 const Field* fieldOf(int code) {
-    for (const Field& field : kFields) {
-        if (field.code == code) return &field;
-    }
-    return nullptr;
+    return code >= 0 && code <= kLargestFieldCode ? kFieldOfCode[code] : nullptr;
 }
 
 bool isLabel(std::string_view type) { return type == "TEXT" || type == "MTEXT"; }

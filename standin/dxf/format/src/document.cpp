@@ -184,6 +184,19 @@ bool plainValue(ValueKind kind, std::string_view value) {
 // A code line in its common form: up to four digits after padding spaces. Moves `p` past
 // the line's ending; false (and `p` unspecified) for any other form.
 bool plainCode(const char*& p, const char* end, int& code) {
+    // Most files pad every code to three characters and end lines with LF ("  0", " 10",
+    // "330"): such a line is taken whole, without a branch for each of its characters to
+    // mispredict.
+    if (end - p >= 4 && p[3] == '\n' && isDigit(p[2])) {
+        const bool digit0 = isDigit(p[0]);
+        const bool digit1 = isDigit(p[1]);
+        if (digit0 ? digit1 : p[0] == ' ' && (digit1 || p[1] == ' ')) {
+            code = (digit0 ? (p[0] - '0') * 100 : 0) + (digit1 ? (p[1] - '0') * 10 : 0) +
+                   (p[2] - '0');
+            p += 4;
+            return true;
+        }
+    }
     while (p != end && *p == ' ') ++p;
     const char* const digits = p;
     code = 0;
