@@ -11,10 +11,6 @@ MTextItemArray::MTextItemArray(const allocator_type& allocator)
     : text(allocator), children(allocator) {}
 
 MTextItemArray::MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
-                               const allocator_type& allocator)
-    : text(nodeText, allocator), kind(nodeKind), children(allocator) {}
-
-MTextItemArray::MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
                                std::initializer_list<MTextItemArray> nodeChildren,
                                const allocator_type& allocator)
     : text(nodeText, allocator), kind(nodeKind), children(nodeChildren, allocator) {}

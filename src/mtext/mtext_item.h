@@ -42,7 +42,8 @@ struct MTextItemArray {
     MTextItemArray() = default;
     explicit MTextItemArray(const allocator_type& allocator);
     MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
-                   const allocator_type& allocator = {});
+                   const allocator_type& allocator = {})
+        : text(nodeText, allocator), kind(nodeKind), children(allocator) {}
     MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
                    std::initializer_list<MTextItemArray> nodeChildren,
                    const allocator_type& allocator = {});
