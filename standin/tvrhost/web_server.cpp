@@ -31,6 +31,7 @@ constexpr std::array kPageFiles = {
     StaticFile{"index.html", "text/html; charset=utf-8"},
     StaticFile{"boot.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.js", "text/javascript; charset=utf-8"},
+    StaticFile{"opening.js", "text/javascript; charset=utf-8"},
     StaticFile{"worker.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.css", "text/css; charset=utf-8"},
     StaticFile{"latin.ttf", "font/ttf"},

@@ -1,7 +1,7 @@
 // Bundles the page into one folder that tvrhost --serve hands out: index.html, page.css,
-// boot.js, page.js (dxf-viewer and three.js included) and worker.js (dxf-viewer's web worker),
-// so nothing is fetched from elsewhere at run time. The fonts beside them are made by
-// subset_fonts.py.
+// boot.js, page.js (dxf-viewer and three.js included), opening.js and worker.js (dxf-viewer's
+// web worker), so nothing is fetched from elsewhere at run time. The fonts beside them are made
+// by subset_fonts.py.
 //
 //     node build.mjs OUTDIR
 import {build} from "esbuild"
@@ -16,14 +16,15 @@ if (!outdir) {
     process.exit(2)
 }
 mkdirSync(outdir, {recursive: true})
-// page.js never prepares a drawing or reads a font itself: every load goes through worker.js.
-// So the parts of dxf-viewer's packages that only that work needs (its hatch patterns and
-// opentype.js, 600 KB of the 1.4 MB) are left out of page.js, which the browser then compiles
-// sooner.
+// page.js never parses a drawing or reads a font itself: every load goes through worker.js.
+// So the parts of dxf-viewer's packages that only that work needs (its hatch patterns,
+// opentype.js and the DXF parser, 600 KB of the 1.4 MB) are left out of page.js, which the
+// browser then compiles sooner. (The parser's logging library also stores its level in the
+// page's local storage as it loads, which developer tools, as in the tests, record at length.)
 const workerOnly = {
     name: "worker-only",
     setup(build) {
-        build.onResolve({filter: /^opentype\.js$|\/patterns\/index\.js$/},
+        build.onResolve({filter: /^opentype\.js$|\/patterns\/index\.js$|\/parser\/DxfParser\.js$/},
                         () => ({path: "worker-only", namespace: "worker-only"}))
         build.onLoad({filter: /.*/, namespace: "worker-only"},
                      () => ({contents: "export default {}", loader: "js"}))
@@ -52,6 +53,7 @@ const bundle = (entry, out, format, plugins = []) => build({
     plugins,
 })
 await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly]),
+                   bundle("opening.js", "opening.js", "iife"),
                    bundle("worker.js", "worker.js", "iife", [patternsWhenNeeded])])
 for (const file of ["index.html", "boot.js"]) {
     copyFileSync(join(here, "src", file), join(outdir, file))

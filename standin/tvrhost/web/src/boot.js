@@ -4,9 +4,15 @@
 // started here.
 "use strict"
 window.tvrBoot = (() => {
-    const worker = new Worker("worker.js")
+    const worker = new Worker("opening.js")
     const boot = {worker}
     boot.state = fetch("api/state?since=0").then(response => response.json())
+    // This tab's claim on the session: {client}, or {client: null} when refused.
+    boot.claimed = fetch("api/claim", {
+        method: "POST",
+        headers: {"Content-Type": "application/json"},
+        body: "{}",
+    }).then(response => response.ok ? response.json() : {client: null}).catch(() => ({client: null}))
     // The worker's first load: {revision, scene, dxf} as dxf-viewer's worker answers a load, or
     // null when it failed (the page then asks for the drawing itself).
     // A worker that fails to start answers nothing, which counts as a failure too.

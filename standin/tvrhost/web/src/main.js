@@ -14,8 +14,9 @@ import {FONTS} from "./fonts.js"
 const boot = window.tvrBoot
 const {worker} = boot
 
-// Asked for before the viewer is set up, which takes a while.
-const claimed = call("POST", "claim", {}).catch(() => ({client: null}))
+// Asked for by boot.js: a request made from this script's top level would have the browser's
+// developer tools (as in the tests) parse all of it again to record where it was made from.
+const claimed = boot.claimed
 const firstState = boot.state
 
 const $ = id => document.getElementById(id)

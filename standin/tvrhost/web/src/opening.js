@@ -1,9 +1,13 @@
-// Imported first by worker.js, so that this runs before the rest of the worker's code (a
-// megabyte of it) is evaluated: the drawing as it is when the page opens is asked for at once,
-// with the two fonts that most drawings need, and they arrive while that code is made ready.
+// The worker's first script (boot.js starts the worker with it): asks for the drawing as it is
+// when the page opens, and for the two fonts that most drawings need, before the worker's code
+// (worker.js, a megabyte) is fetched and compiled, then runs that code, which takes what
+// arrived from self.tvrOpening. The requests are made from this small script: a browser's
+// developer tools (as in the tests) record where each request was made from, which in a large
+// script's top level means parsing all of it again.
 import {FONTS} from "./fonts.js"
 
-export const opening = {
+self.tvrOpening = {
     drawing: fetch("api/drawing.dxf"),
     fonts: new Map(FONTS.slice(0, 2).map(url => [url, fetch(url)])),
 }
+importScripts("worker.js")

@@ -5,15 +5,16 @@
 // a placement added, as a small DXF file). So the worker stays when dxf-viewer ends a load with
 // DESTROY, and a font is fetched and parsed once, not on every load.
 //
-// The first load is the worker's own: it reads the drawing as soon as it starts, without waiting
-// for the page's script (which arrives and compiles meanwhile) to ask, and sends the result as
-// an OPENED message.
-import {opening} from "./opening.js"
+// The first load is the worker's own: it reads the drawing that opening.js asked for as soon as
+// the worker started, without waiting for the page's script (which arrives and compiles
+// meanwhile) to ask, and sends the result as an OPENED message.
 import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import opentype from "opentype.js"
 import {FONTS} from "./fonts.js"
+
+const opening = self.tvrOpening
 
 // A font as dxf-viewer's text renderer reads it, read lazily. opentype.js reads every glyph of
 // a font up front unless asked not to (lowMemory), and that takes most of the time of a font of
