@@ -1,6 +1,7 @@
 #include "handle_index.h"
 
 #include <bit>
+#include <new>
 
 std::size_t HandleIndex::home(Adesk::UInt64 handle) const {
     // A drawing gives out handles in runs (1A0, 1A1, 1A2...) and adds its entities in that
@@ -9,15 +10,15 @@ std::size_t HandleIndex::home(Adesk::UInt64 handle) const {
     // are spread by Fibonacci hashing (the high bits of the product are the best mixed), so
     // handles in strides, even of a power of two, still fall all over the table.
     constexpr int kRunBits = 3;
-    const int bits = std::countr_zero(table_.size()) - kRunBits;
+    const int bits = std::countr_zero(capacity_) - kRunBits;
     const Adesk::UInt64 run = handle >> kRunBits;
     const auto group = static_cast<std::size_t>((run * 0x9E3779B97F4A7C15ull) >> (64 - bits));
     return (group << kRunBits) | static_cast<std::size_t>(handle & ((1u << kRunBits) - 1));
 }
 
 AcDbStub* HandleIndex::find(Adesk::UInt64 handle) const {
-    if (table_.empty()) return nullptr;
-    const std::size_t mask = table_.size() - 1;
+    if (capacity_ == 0) return nullptr;
+    const std::size_t mask = capacity_ - 1;
     for (std::size_t i = home(handle);; i = (i + 1) & mask) {
         AcDbStub* stub = table_[i];
         if (stub == nullptr || stub->handle.value() == handle) return stub;
@@ -25,8 +26,8 @@ AcDbStub* HandleIndex::find(Adesk::UInt64 handle) const {
 }
 
 bool HandleIndex::insert(AcDbStub* stub) {
-    if (2 * (size_ + 1) > table_.size()) grow();
-    const std::size_t mask = table_.size() - 1;
+    if (2 * (size_ + 1) > capacity_) grow();
+    const std::size_t mask = capacity_ - 1;
     std::size_t i = home(stub->handle.value());
     for (; table_[i] != nullptr; i = (i + 1) & mask) {
         if (table_[i]->handle == stub->handle) return false;
@@ -37,10 +38,16 @@ bool HandleIndex::insert(AcDbStub* stub) {
 }
 
 void HandleIndex::grow() {
-    std::vector<AcDbStub*> old(table_.empty() ? 16 : 2 * table_.size(), nullptr);
+    const std::size_t oldCapacity = capacity_;
+    const std::size_t capacity = capacity_ == 0 ? 16 : 2 * capacity_;
+    auto* table = static_cast<AcDbStub**>(std::calloc(capacity, sizeof(AcDbStub*)));
+    if (table == nullptr) throw std::bad_alloc();
+    std::unique_ptr<AcDbStub*[], Free> old(table);
     old.swap(table_);
-    const std::size_t mask = table_.size() - 1;
-    for (AcDbStub* stub : old) {
+    capacity_ = capacity;
+    const std::size_t mask = capacity_ - 1;
+    for (std::size_t slot = 0; slot < oldCapacity; ++slot) {
+        AcDbStub* stub = old[slot];
         if (stub == nullptr) continue;
         std::size_t i = home(stub->handle.value());
         while (table_[i] != nullptr) i = (i + 1) & mask;

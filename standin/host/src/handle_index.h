@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "db_stub.h"
 
@@ -23,6 +24,12 @@ class HandleIndex {
     std::size_t home(Adesk::UInt64 handle) const;
     void grow();
 
-    std::vector<AcDbStub*> table_;  // a power of two long, at most half full; null: free
+    // Freed with free(): calloc gives a large table as pages the system zeroes as they are
+    // first written, instead of zeroing them all before the first insert.
+    struct Free {
+        void operator()(AcDbStub** table) const { std::free(table); }
+    };
+    std::unique_ptr<AcDbStub*[], Free> table_;  // a null slot is free
+    std::size_t capacity_ = 0;  // a power of two, at most half taken; 0 until the first insert
     std::size_t size_ = 0;
 };

@@ -341,6 +341,9 @@ class Document::Parser {
         const char* const end = bytes.data() + bytes.size();
         int code = 0;
         if (!plainCode(p, end, code) || code > kLargestCode) return false;
+        // The file streams through once, from the system's cache: asking for the bytes a
+        // little ahead hides part of the wait for memory.
+        __builtin_prefetch(p + 1024);
         const char* newline = findNewline(p, end);
         if (newline == nullptr) return false;
         std::size_t length = newline - p;
