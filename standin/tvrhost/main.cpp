@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     if (options.serve) {
         channel.setPublisher(
             tvrhost::pagePublisher(drawing, session, [&host] { return host.modified(); }));
+        channel.setCopier([&drawing] { return dxf::writeDrawing(drawing); });
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
              .root = defaultPageRoot(),

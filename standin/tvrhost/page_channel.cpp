@@ -35,6 +35,21 @@ PageChannel::Sent PageChannel::send(const std::string& line, std::chrono::millis
     return Sent::Answered;
 }
 
+standin::Result<PageChannel::Copy> PageChannel::drawing(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!state_.drawing && !closed_) {
+        copyWanted_ = true;
+        copyError_.clear();
+        changed_.notify_all();
+        changed_.wait_for(lock, timeout,
+                          [&] { return state_.drawing || !copyError_.empty() || closed_; });
+    }
+    if (state_.drawing) return Copy{state_.drawing, state_.revision};
+    if (closed_) return standin::Failure{"tvrhost has stopped"};
+    if (!copyError_.empty()) return standin::Failure{copyError_};
+    return standin::Failure{"the drawing is not ready yet"};
+}
+
 PageState PageChannel::state() const {
     std::lock_guard lock(mutex_);
     PageState copy = state_;
@@ -78,7 +93,22 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
     ++waits_;
     inFlight_ = false;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !lines_.empty() || closed_; });
+    for (;;) {
+        changed_.wait(lock, [&] { return !lines_.empty() || closed_ || copyWanted_; });
+        if (!copyWanted_ || closed_) return;
+        // Before the next line, so that a stream of drag samples cannot hold the copy back.
+        copyWanted_ = false;
+        lock.unlock();
+        standin::Result<std::string> copy =
+            copier_ ? copier_() : standin::Failure{"the drawing cannot be written here"};
+        lock.lock();
+        if (copy) {
+            state_.drawing = std::make_shared<const std::string>(std::move(*copy));
+        } else {
+            copyError_ = "the drawing cannot be written as it is now: " + copy.error();
+        }
+        changed_.notify_all();
+    }
 }
 
 std::optional<std::string> PageChannel::next() {

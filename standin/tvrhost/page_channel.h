@@ -4,9 +4,14 @@
 // answers, their checks and the host's messages are the terminal's own.
 //
 // Each time the command thread is about to wait for the next line, it publishes a PageState
-// (what is asked, the output so far, the label being dragged, the drawing) through the
+// (what is asked, the output so far, the label being dragged, the drawing's revision) through the
 // publisher it was given; the request that sent a line returns once the host asks again, with
 // that state. One line is in flight at a time: a second one is refused while the first runs.
+//
+// The drawing as a DXF file (for the page and its Download link) is made only when a request
+// asks for it, by the command thread while it waits for a line (only that thread reads the
+// database), and kept until the drawing changes: a large drawing takes tens of milliseconds to
+// write, which every change would otherwise spend before its answer.
 //
 // During a drag, move lines are drag samples: PageInput takes them straight from the channel, so
 // the output shows no line for them, as a CAD program shows none for the mouse moving.
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "console_input.h"
+#include "standin/result.h"
 #include "standin/user_input.h"
 
 namespace tvrhost {
@@ -49,7 +55,7 @@ struct PageState {
     std::string dragged;      // JSON of the label being dragged, empty when none
     std::uint64_t revision = 0;     // changes whenever the drawing does
     bool modified = false;          // unsaved changes
-    std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes
+    std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes, once asked for
     std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
     // The last few revisions' changes, oldest first; a revision that did more than add labels
     // has none (the page reads the whole drawing again).
@@ -73,6 +79,13 @@ class PageChannel {
     // Queues one line and waits until the host asks for the next one, then copies its state.
     Sent send(const std::string& line, std::chrono::milliseconds timeout, PageState& after);
     PageState state() const;
+    // The drawing as DXF bytes and the revision they are, made by the command thread if this
+    // revision's are not made yet; an error when they cannot be made, or not within the timeout.
+    struct Copy {
+        std::shared_ptr<const std::string> bytes;
+        std::uint64_t revision = 0;
+    };
+    standin::Result<Copy> drawing(std::chrono::milliseconds timeout);
     // Ctrl-C: cancels the running command; at "Command: " asks to quit (the terminal's quit).
     void interrupt();
     // The end of the input: the host finishes its session.
@@ -82,6 +95,10 @@ class PageChannel {
     std::istream& lines() { return stream_; }
     // Called on the command thread whenever it is about to wait for a line.
     void setPublisher(Publisher publisher) { publisher_ = std::move(publisher); }
+    // Writes the drawing as DXF bytes, on the command thread, when a request asks for them.
+    void setCopier(std::function<standin::Result<std::string>()> copier) {
+        copier_ = std::move(copier);
+    }
     void setAsking(Asking asking, const std::string& prompt);
     // Waits for the next line; nothing once closed.
     std::optional<std::string> next();
@@ -101,7 +118,8 @@ class PageChannel {
         std::string line_;
     };
 
-    // With the lock held: publishes and waits until a line is queued or the channel closed.
+    // With the lock held: publishes and waits until a line is queued or the channel closed,
+    // making the drawing's bytes meanwhile when they are asked for.
     void waitForLine(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
@@ -114,6 +132,9 @@ class PageChannel {
     std::string prompt_;
     PageState state_;
     Publisher publisher_;
+    std::function<standin::Result<std::string>()> copier_;
+    bool copyWanted_ = false;
+    std::string copyError_;  // why the last copy asked for could not be made
     Buffer buffer_;
     std::istream stream_;
 };

@@ -106,14 +106,8 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
 
         DrawingState now = stateOf(drawing.database());
         if (seen->drawing == now) return;
-        standin::Result<std::string> bytes = dxf::writeDrawing(drawing);
-        if (!bytes) {
-            state.appendOutput("The page cannot show the drawing as it is now: " + bytes.error() +
-                               "\n");
-            return;
-        }
         const std::optional<DrawingState> before = std::exchange(seen->drawing, now);
-        state.drawing = std::make_shared<std::string>(std::move(*bytes));
+        state.drawing = nullptr;  // written again when asked for (PageChannel::drawing)
         ++state.revision;
 
         // Outlines of a large drawing take a while to compute, so after a change that only

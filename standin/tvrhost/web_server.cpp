@@ -219,13 +219,13 @@ struct WebServer::Impl {
             return;
         }
         if (path == "api/drawing.dxf") {
-            PageState state = channel.state();
-            if (!state.drawing) return refuse(res, 503, "the drawing is not ready yet");
+            standin::Result<PageChannel::Copy> copy = channel.drawing(kAnswerTimeout);
+            if (!copy) return refuse(res, 503, copy.error());
             res.set_header("Content-Disposition",
                            "attachment; filename=\"" + safeFileName(config.drawingName) + "\"");
             // The page's worker reads the drawing without asking the state first.
-            res.set_header("X-Revision", std::to_string(state.revision));
-            sendAsIs(res, state.drawing, "application/dxf");
+            res.set_header("X-Revision", std::to_string(copy->revision));
+            sendAsIs(res, copy->bytes, "application/dxf");
             return;
         }
         refuse(res, 404, "no such page");
