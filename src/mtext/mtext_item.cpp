@@ -27,7 +27,8 @@ MTextItemArray::MTextItemArray(const MTextItemArray& other, const allocator_type
 
 MTextItemArray::MTextItemArray(MTextItemArray&& other, const allocator_type& allocator)
     : text(allocator), kind(other.kind), children(allocator) {
-    // Element by element, as the lists would move across allocators, recurses once per level.
+    // Across allocators the lists would move element by element, one call level per tree level;
+    // the copy walks the tree instead.
     if (allocator == other.get_allocator()) {
         text = std::move(other.text);
         children = std::move(other.children);

@@ -1,9 +1,10 @@
 // The parser works on one escaped copy of the contents: every piece and token is a
 // [begin, end) range of that copy, so no step copies what remains of the text. Each brace's
 // partner comes from the escaping pass instead of a walk at every split, and the
-// nesting lives in an explicit stack of frames instead of the call stack. Children are built in
-// place in their parent's list, which is sized once before any of them is filled, so finished
-// subtrees are never copied. Leaves and the texts of the shallow group nodes are cut from the
+// nesting lives in an explicit stack of frames instead of the call stack. Children are made in
+// place, each with its text, in their parent's list, which is reserved at its size before any
+// of them is made, so finished subtrees are never copied; every node and text takes the memory
+// of the parsed item's tree. Leaves and the texts of the shallow group nodes are cut from the
 // copy once each; with the texts of deep group nodes that split further left empty, the
 // parse is linear in time and memory whatever the nesting.
 #include "mtext/mtext_parser.h"
