@@ -12,7 +12,7 @@
 import {execFileSync, spawn} from "node:child_process"
 import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
 import {createRequire} from "node:module"
-import {tmpdir} from "node:os"
+import {loadavg, tmpdir} from "node:os"
 import {dirname, join, resolve} from "node:path"
 import {fileURLToPath} from "node:url"
 
@@ -95,6 +95,16 @@ async function timeDrag(browser, url) {
     return {samples, perSecond: moves / (elapsed / 1000), placed}
 }
 
+// The figures depend on what else the machine runs: each is printed with the load average
+// (1 minute) before and after it was taken.
+const load = () => loadavg()[0].toFixed(1)
+let loadBefore = load()
+const loadNote = () => {
+    const note = `   [load ${loadBefore} -> ${load()}]`
+    loadBefore = load()
+    return note
+}
+
 const folder = mkdtempSync(join(tmpdir(), "tvr-page-bench-"))
 const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -114,11 +124,12 @@ try {
     let host = await startHost(sample)
     const drawnSample = await timeDrawn(browser, host.url, runs)
     console.log(`sample drawn (${runs} runs):          median ${ms(percentile(drawnSample, 50))}, ` +
-                `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)`)
+                `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)` + loadNote())
     const drag = await timeDrag(browser, host.url)
     console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
                 `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
-                `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time`)
+                `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time` +
+                loadNote())
     console.log(`placed and drawn:                 ${ms(drag.placed)}`)
     host.child.kill("SIGTERM")
     host = await startHost(large)
@@ -126,7 +137,7 @@ try {
     host.child.kill("SIGTERM")
     const mb = (statSync(large).size / 1e6).toFixed(1)
     console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +
-                `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)`)
+                `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)` + loadNote())
 } finally {
     await browser.close()
     rmSync(folder, {recursive: true, force: true})
