@@ -286,6 +286,16 @@ TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+// A file that the system cannot map (sysfs, some network filesystems) is read all the same:
+// here its text is no DXF, and the message says so by line, not that it cannot be read.
+TEST(DocumentTest, ReadsAFileThatCannotBeMapped) {
+    const std::string path = "/sys/devices/system/cpu/online";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "needs " << path;
+    Document document;
+    const std::string error = Document::readFile(path, document).error();
+    EXPECT_TRUE(error.starts_with(path + ":1: ") || error.starts_with(path + ":2: ")) << error;
+}
+
 TEST(DrawingTest, RefusesAFileThatCannotBeRead) {
     EXPECT_EQ("/nonexistent/plan.dxf: cannot open the file: No such file or directory",
               readDrawing("/nonexistent/plan.dxf").error());

@@ -191,8 +191,8 @@ bool plainCode(const char*& p, const char* end, int& code) {
         const bool digit0 = isDigit(p[0]);
         const bool digit1 = isDigit(p[1]);
         if (digit0 ? digit1 : p[0] == ' ' && (digit1 || p[1] == ' ')) {
-            code = (digit0 ? (p[0] - '0') * 100 : 0) + (digit1 ? (p[1] - '0') * 10 : 0) +
-                   (p[2] - '0');
+            code =
+                (digit0 ? (p[0] - '0') * 100 : 0) + (digit1 ? (p[1] - '0') * 10 : 0) + (p[2] - '0');
             p += 4;
             return true;
         }

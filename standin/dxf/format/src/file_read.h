@@ -3,14 +3,14 @@
 // Anything but a regular file (a folder, a device, a FIFO, a socket) is refused at once,
 // without waiting for a writer.
 //
-// On POSIX systems the file is mapped, not copied: a copy costs more than all the parsing (the
-// system clears every page of the copy first), and the mapped pages are the system's file
-// cache, which the process need not hold once they are parsed: they come back from the file
-// when read again. The price: the mapping shows what another program writes into the file
-// later, so whoever writes the bytes out asks unchanged() first; a file that another program
-// truncates while it is mapped faults on access. Replacing the file (a new file renamed over
-// it, as editors and replaceFile save) leaves the mapped one intact. On Windows the bytes are
-// a copy; a file that shrinks while it is read gives what was there.
+// On POSIX systems the file is mapped, not copied (unless it cannot be mapped): a copy costs more
+// than all the parsing (the system clears every page of the copy first), and the mapped pages are
+// the system's file cache, which the process need not hold once they are parsed: they come back
+// from the file when read again. The price: the mapping shows what another program writes into the
+// file later, so whoever writes the bytes out asks unchanged() first; a file that another program
+// truncates while it is mapped faults on access. Replacing the file (a new file renamed over it, as
+// editors and replaceFile save) leaves the mapped one intact. On Windows the bytes are a copy; a
+// file that shrinks while it is read gives what was there.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// Reading a whole regular file (file_read.h) on POSIX systems: mapped, with its size and times
-// kept to tell later whether another program has written to it.
+// Reading a whole regular file (file_read.h) on POSIX systems: mapped, with its size and
+// modification time kept to tell later whether another program has written to it; read into
+// a copy where the file cannot be mapped.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -66,6 +68,28 @@ class MappedFile final : public FileMapping {
     std::size_t populated_ = 0;  // pages before it were brought in
 };
 
+// The file's bytes read into a buffer of their own, for a file that cannot be mapped (some
+// network and user-space filesystems cannot). A file that shrinks meanwhile gives what was
+// there.
+standin::Result<FileBytes> copyOf(int fd, std::size_t size) {
+    char* buffer = static_cast<char*>(std::malloc(size));
+    if (buffer == nullptr) {
+        return standin::Failure{"cannot read the file: it does not fit in memory"};
+    }
+    std::shared_ptr<const void> owner(buffer, std::free);
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            return standin::Failure{std::string("cannot read the file: ") + std::strerror(errno)};
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return FileBytes{std::move(owner), std::string_view(buffer, filled), nullptr};
+}
+
 }  // namespace
 
 standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
@@ -85,9 +109,7 @@ standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
     // are empty).
     if (size == 0) return FileBytes{std::make_shared<char>(), std::string_view(), nullptr};
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-    if (mapped == MAP_FAILED) {
-        return Failure{std::string("cannot read the file: ") + std::strerror(errno)};
-    }
+    if (mapped == MAP_FAILED) return copyOf(fd.get(), size);
     auto file =
         std::make_shared<MappedFile>(std::move(fd), static_cast<char*>(mapped), size, status);
     return FileBytes{file, std::string_view(static_cast<const char*>(mapped), size), file.get()};

@@ -130,8 +130,7 @@ class Document {
     class Parser;
     static standin::Result<void> readOwned(std::shared_ptr<const void> owner,
                                            std::string_view bytes, FileMapping* mapping,
-                                           std::string name, Document& out,
-                                           RecordVisitor* visitor);
+                                           std::string name, Document& out, RecordVisitor* visitor);
 
     std::string name_;
     std::shared_ptr<const void> owner_;  // holds the bytes; moving the document keeps them
