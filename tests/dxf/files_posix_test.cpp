@@ -271,11 +271,15 @@ TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
 
     ReadResult again = readDrawing(plan);
     ASSERT_TRUE(again) << again.error();
+    const AcDbDatabase& database = (**again).database();
+    EXPECT_EQ("LINE", database.outsideEntityType(AcDbHandle(0x2D)));
     {
         std::fstream inPlace(plan, std::ios::binary | std::ios::in | std::ios::out);
         inPlace.seekp(0);
         inPlace << "999";
     }
+    // Nor read: a pick explains no more than that nothing has that handle.
+    EXPECT_EQ("", database.outsideEntityType(AcDbHandle(0x2D)));
     const std::string refused = plan.string() +
                                 " was changed by another program after it was read; read it "
                                 "again before writing the drawing";
@@ -284,6 +288,11 @@ TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
     const std::filesystem::path copy = folder / "copy.dxf";
     EXPECT_EQ(copy.string() + ": " + refused, saveDrawing(**again, copy).error());
     EXPECT_FALSE(std::filesystem::exists(copy));
+
+    // Cut short: the pages past its end are gone, and touching them would fault.
+    std::filesystem::resize_file(plan, 0);
+    EXPECT_EQ("", database.outsideEntityType(AcDbHandle(0x2D)));
+    EXPECT_EQ(refused, writeDrawing(**again).error());
 }
 
 // A file that the system cannot map (sysfs, some network filesystems) is read all the same:

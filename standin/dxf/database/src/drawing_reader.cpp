@@ -326,7 +326,9 @@ ReadResult DrawingReader::finish(const standin::Result<void>& read) {
 }
 
 std::string Drawing::FileEntities::typeOf(AcDbHandle handle) const {
-    if (handle.isNull()) return {};
+    // Walking bytes that another program has rewritten since they were checked would read
+    // unchecked groups, or fault on pages the file no longer has.
+    if (handle.isNull() || !document_.checkUnchanged()) return {};
     for (const Section& section : document_.sections()) {
         const bool blocks = section.name == "BLOCKS";
         if (!blocks && section.name != "ENTITIES") continue;
