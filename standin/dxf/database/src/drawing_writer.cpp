@@ -204,7 +204,9 @@ standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_
 standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
     standin::Result<DrawingBytes> out = drawingPieces(drawing);
     standin::Result<void> saved =
-        out ? replaceFile(path, out->pieces) : standin::Failure{out.error()};
+        out ? replaceFile(path, out->pieces,
+                          {drawing.document().bytes(), drawing.document().mapping()})
+            : standin::Failure{out.error()};
     if (!saved) return standin::Failure{standin::utf8Of(path) + ": " + saved.error()};
     return saved;
 }

@@ -59,6 +59,18 @@ class MappedFile final : public FileMapping {
 #endif
     }
 
+    std::size_t copyInto(int to, std::size_t offset, std::size_t length) const override {
+        auto from = static_cast<off_t>(offset);
+        std::size_t copied = 0;
+        while (copied < length) {
+            const ssize_t n = copy_file_range(fd_.get(), &from, to, nullptr, length - copied, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            copied += static_cast<std::size_t>(n);
+        }
+        return copied;
+    }
+
   private:
     standin::UniqueFd fd_;
     char* address_;

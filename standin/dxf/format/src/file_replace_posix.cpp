@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
 #include "dxf/file_replace.h"
 #include "file_kind_posix.h"
+#include "file_read.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {
@@ -105,8 +107,14 @@ std::string temporaryName(const std::string& name, long nameMax, std::mt19937_64
     return "." + name.substr(0, room) + tail;
 }
 
-bool writeAll(int fd, std::span<const std::string_view> pieces) {
+bool writeAll(int fd, std::span<const std::string_view> pieces, MappedSource source) {
+    const auto base = reinterpret_cast<std::uintptr_t>(source.bytes.data());
     for (std::string_view piece : pieces) {
+        const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+        if (source.mapping != nullptr && at >= base && at - base < source.bytes.size() &&
+            piece.size() <= source.bytes.size() - (at - base)) {
+            piece.remove_prefix(source.mapping->copyInto(fd, at - base, piece.size()));
+        }
         while (!piece.empty()) {
             const ssize_t written = ::write(fd, piece.data(), piece.size());
             if (written < 0 && errno == EINTR) continue;
@@ -138,7 +146,8 @@ std::string notARegularFile(unsigned mode) {
 }
 
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces) {
+                                  std::span<const std::string_view> pieces,
+                                  MappedSource source) {
     standin::Result<Target> resolved = resolve(path);
     if (!resolved) return standin::Failure{resolved.error()};
     const Target& target = *resolved;
@@ -175,7 +184,7 @@ standin::Result<void> replaceFile(const std::filesystem::path& path,
             }
         }
     }
-    if (!writeAll(file.get(), pieces)) return failed("cannot write the temporary file");
+    if (!writeAll(file.get(), pieces, source)) return failed("cannot write the temporary file");
     if (target.exists && fchmod(file.get(), target.mode) != 0) {
         return failed("cannot set the temporary file's permissions");
     }

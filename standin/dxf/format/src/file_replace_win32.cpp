@@ -137,8 +137,9 @@ bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
 
 }  // namespace
 
+// Files are read into copies here, never mapped, so every piece is written from memory.
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces) {
+                                  std::span<const std::string_view> pieces, MappedSource) {
     standin::Result<std::filesystem::path> resolved = resolve(path);
     if (!resolved) return standin::Failure{resolved.error()};
     const std::filesystem::path& target = *resolved;

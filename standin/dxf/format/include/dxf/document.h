@@ -102,6 +102,9 @@ class Document {
     // written to the file since it was read: they may then no longer be the bytes that were
     // checked. Whoever writes the bytes out asks first.
     standin::Result<void> checkUnchanged() const;
+    // The file the bytes are mapped from, or null when they are a copy: a writer copies
+    // unchanged ranges straight from it.
+    const FileMapping* mapping() const { return mapping_; }
     const std::vector<Section>& sections() const { return sections_; }
     // The section of that name, or null.
     const Section* section(std::string_view name) const;

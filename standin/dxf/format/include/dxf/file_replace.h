@@ -16,6 +16,8 @@
 //   - SIGINT and SIGTERM wait while a save is under way, so that neither leaves a temporary
 //     behind: the save completes or fails and cleans up, then the signal acts;
 //   - the file and its folder are synced before success is reported.
+// Pieces that lie within `source.bytes` are copied by the system from the file they are mapped
+// from (POSIX), not through this process's memory; the content written is the same.
 // On failure the message says why nothing was written (without the path).
 #pragma once
 
@@ -28,7 +30,16 @@
 
 namespace dxf {
 
+class FileMapping;
+
+// Bytes mapped from a file (Document::bytes() and Document::mapping()); none by default.
+struct MappedSource {
+    std::string_view bytes;
+    const FileMapping* mapping = nullptr;
+};
+
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces);
+                                  std::span<const std::string_view> pieces,
+                                  MappedSource source = {});
 
 }  // namespace dxf
