@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "heap_ahead.h"
 #include "label_record.h"
 #include "standin/inspect.h"
 #include "standin/text.h"
@@ -301,7 +302,11 @@ class DrawingReader final : public RecordVisitor {
             d_.database_.addEntity(std::move(entity));
         }
         d_.entityRecords_.push_back(record);
+        if (d_.entityRecords_.size() % kLabelsPerHeapCheck == 0) heap_.bringIn();
     }
+
+    // Labels added between two looks at the heap's growth: fewer than fill one grow step.
+    static constexpr std::size_t kLabelsPerHeapCheck = 1024;
 
     std::unique_ptr<Drawing> drawing_;
     Drawing& d_;
@@ -309,6 +314,7 @@ class DrawingReader final : public RecordVisitor {
     bool inBlock_ = false;
     bool blockIsModelSpace_ = false;
     std::unordered_map<std::string_view, std::u16string> names_;
+    HeapAhead heap_;
 };
 
 ReadResult DrawingReader::finish(const standin::Result<void>& read) {
