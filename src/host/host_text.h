@@ -17,13 +17,6 @@ static_assert(sizeof(ACHAR) == sizeof(Text::value_type), "the host's texts are U
 
 using HostText = std::basic_string<ACHAR>;
 
-// The module's copy of a host text; null gives the empty text.
-inline Text textFromHost(const ACHAR* text) {
-    if (text == nullptr) return {};
-    const std::basic_string_view<ACHAR> units(text);
-    return Text(units.begin(), units.end());
-}
-
 // Copies a host text into `out` (a Text, or an ItemText in its tree's memory); null gives the
 // empty text.
 template <class String>
@@ -32,6 +25,13 @@ void copyFromHost(const ACHAR* text, String& out) {
         text == nullptr ? std::basic_string_view<ACHAR>() : std::basic_string_view<ACHAR>(text);
     out.resize(units.size());
     std::copy(units.begin(), units.end(), out.begin());
+}
+
+// The module's copy of a host text; null gives the empty text.
+inline Text textFromHost(const ACHAR* text) {
+    Text out;
+    copyFromHost(text, out);
+    return out;
 }
 
 // A text in the host's character type, to hand to a host operation.
