@@ -82,11 +82,16 @@ class TvrhostTest : public ::testing::Test {
     fs::path source(const std::string& relative) const {
         return fs::absolute(fs::path(env("TVR_SOURCE_DIR"))) / relative;
     }
-    // A copy of a drawing in the scratch folder.
+    // A copy of a drawing in the scratch folder, writable whatever the source's mode: a
+    // read-only checkout must not make the copy unchangeable, nor undeletable on Windows.
     fs::path copyIn(const fs::path& drawing, const std::string& name = "") {
         fs::path target = dir_ / (name.empty() ? drawing.filename().string() : name);
-        fs::copy_file(drawing, target, fs::copy_options::overwrite_existing);
+        copyWritable(drawing, target);
         return target;
+    }
+    static void copyWritable(const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     }
     fs::path samplePlan() { return copyIn(source("examples/road_plan.dxf"), "plan.dxf"); }
 
@@ -142,7 +147,7 @@ class TvrhostTest : public ::testing::Test {
         std::string command = script + "\n";
         for (std::size_t i = 0; i < files.size(); ++i) {
             std::string name = "drawing" + std::to_string(i + 1) + ".dxf";
-            fs::copy_file(files[i], folder / name, fs::copy_options::overwrite_existing);
+            copyWritable(files[i], folder / name);
             command += name + "\n";
         }
         for (const std::string& arg : args) command += arg + "\n";
