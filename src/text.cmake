@@ -2,6 +2,8 @@
 # reduces a label's text to a number and writes the difference of two (command/numeric_text,
 # command/difference_text). Neither knows anything of the host.
 add_library(tvr_text STATIC
+  mtext/item_arena.cpp
+  mtext/item_text.cpp
   mtext/mtext_item.cpp
   mtext/mtext_escape.cpp
   mtext/mtext_parser.cpp

@@ -75,7 +75,7 @@ Text contentsOf(Shape shape, std::size_t size) {
 
 Text decode(const Text& contents) {
     ItemArena arena;
-    MTextItemArray root(contents, kGroupItem, arena.allocator());
+    MTextItemArray root(contents, kGroupItem, &arena);
     parseMTextItem(root);
     return renderPlainText(root);
 }

@@ -75,7 +75,7 @@ Text textOfEntity(const AcDbEntity* entity) {
         // The label's tree lives in the arena of this read: the root and every node under it
         // are released, all at once, when the read returns.
         ItemArena arena;
-        MTextItemArray root(u"", kGroupItem, arena.allocator());
+        MTextItemArray root(u"", kGroupItem, &arena);
         copyContents(mtext, root.text);
         parseMTextItem(root);
         return renderPlainText(root);

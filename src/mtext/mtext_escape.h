@@ -13,6 +13,7 @@
 // and take the texts of an item tree (ItemText) as well as any other.
 #pragma once
 
+#include "mtext/item_text.h"
 #include "mtext/text.h"
 
 namespace tvr {

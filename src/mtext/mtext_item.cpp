@@ -7,29 +7,16 @@
 
 namespace tvr {
 
-MTextItemArray::MTextItemArray(const allocator_type& allocator)
-    : text(allocator), children(allocator) {}
-
-MTextItemArray::MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
-                               std::initializer_list<MTextItemArray> nodeChildren,
-                               const allocator_type& allocator)
-    : text(nodeText, allocator), kind(nodeKind), children(nodeChildren, allocator) {}
-
-MTextItemArray::MTextItemArray(const MTextItemArray& other)
-    : text(other.text), kind(other.kind) {
+MTextItemArray::MTextItemArray(const MTextItemArray& other, ItemArena* arena)
+    : text(other.text, arena), kind(other.kind), children(arena) {
     copyChildren(other);
 }
 
-MTextItemArray::MTextItemArray(const MTextItemArray& other, const allocator_type& allocator)
-    : text(other.text, allocator), kind(other.kind), children(allocator) {
-    copyChildren(other);
-}
-
-MTextItemArray::MTextItemArray(MTextItemArray&& other, const allocator_type& allocator)
-    : text(allocator), kind(other.kind), children(allocator) {
-    // Across allocators the lists would move element by element, one call level per tree level;
+MTextItemArray::MTextItemArray(MTextItemArray&& other, ItemArena* arena)
+    : text(arena), kind(other.kind), children(arena) {
+    // Across memories the lists would move element by element, one call level per tree level;
     // the copy walks the tree instead.
-    if (allocator == other.get_allocator()) {
+    if (arena == other.arena()) {
         text = std::move(other.text);
         children = std::move(other.children);
     } else {
@@ -41,7 +28,7 @@ MTextItemArray::MTextItemArray(MTextItemArray&& other, const allocator_type& all
 void MTextItemArray::copyChildren(const MTextItemArray& other) {
     if (other.children.empty()) return;
     // Each destination gets its full child list before any of its children is filled, so the
-    // pointers kept on the stack stay valid. Every list makes its nodes with its own allocator.
+    // pointers kept on the stack stay valid. Every list makes its nodes in its own memory.
     std::vector<std::pair<const MTextItemArray*, MTextItemArray*>> pending{{&other, this}};
     while (!pending.empty()) {
         auto [from, to] = pending.back();
@@ -58,15 +45,15 @@ void MTextItemArray::copyChildren(const MTextItemArray& other) {
 }
 
 MTextItemArray& MTextItemArray::operator=(const MTextItemArray& other) {
-    if (this != &other) *this = MTextItemArray(other, get_allocator());
+    if (this != &other) *this = MTextItemArray(other, arena());
     return *this;
 }
 
 MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) {
     if (this == &other) return *this;
-    if (get_allocator() != other.get_allocator()) return *this = std::as_const(other);
+    if (arena() != other.arena()) return *this = std::as_const(other);
     // The old subtree may hold `other`, so it is released only after `other` is taken.
-    std::pmr::vector<MTextItemArray> old = std::move(children);
+    ItemList<MTextItemArray> old = std::move(children);
     text = std::move(other.text);
     kind = other.kind;
     children = std::move(other.children);

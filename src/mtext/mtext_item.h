@@ -1,29 +1,30 @@
 // MTextItemArray: one node of the tree that parseMTextItem builds from MTEXT contents.
 //
-// A node is a plain value: it owns its children, and through them its whole subtree.
-// kGroupItem nodes stand for the root, a brace group or a stretch between groups; kTextItem
-// leaves hold a literal run and kCodeItem leaves one format code, both in display form.
-// The children of one node are either all groups or all leaves, never a mix.
+// A node is a plain value record: its text, its kind and its children, in that order. It owns
+// its children, indexed from 0, and through them its whole subtree. kGroupItem nodes stand for
+// the root, a brace group or a stretch between groups; kTextItem leaves hold a literal run and
+// kCodeItem leaves one format code, both in display form. The children of one node are either
+// all groups or all leaves, never a mix.
 //
-// A node takes its memory from the allocator it was made with, and hands that allocator to
-// each child it makes, so that a whole tree can live in one arena (see item_arena.h) and be
-// released with it. A node made without one uses the default memory resource, and so does a
-// copy made by construction: a copy never depends on the memory of its source.
+// A node takes its memory from the arena it was made with (item_arena.h), or from the heap when
+// it has none; its text and its list of children keep that memory, and the list makes each
+// child in it (item_text.h, item_list.h). So a whole tree made from a root in an arena lives in
+// that arena, is never freed node by node, and goes with the arena. A copy made by construction
+// takes the heap: it never depends on the memory of its source, and may outlive its arena.
 //
-// Copying is deep (source and copy share nothing afterwards); moving within one allocator is
-// cheap and leaves the source with no children. Copying and destruction walk the tree with an
-// explicit stack, so trees of any depth (contents nested a million groups deep) never exhaust
-// the call stack.
+// Copying is deep (source and copy share nothing afterwards). Assignment keeps the destination's
+// memory; moving within one memory is cheap and leaves the source with no children, and across
+// memories copies. Copying and the release of a tree on the heap walk it with an explicit stack,
+// so trees of any depth (contents nested a million groups deep) never exhaust the call stack.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory_resource>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "mtext/text.h"
+#include "mtext/item_arena.h"
+#include "mtext/item_list.h"
+#include "mtext/item_text.h"
 
 namespace tvr {
 
@@ -32,37 +33,35 @@ constexpr std::int32_t kTextItem = 0;
 constexpr std::int32_t kCodeItem = 1;
 
 struct MTextItemArray {
-    using allocator_type = std::pmr::polymorphic_allocator<>;
-
     ItemText text;
     // Whoever makes a node sets its kind; kGroupItem only keeps a fresh node well defined.
     std::int32_t kind = kGroupItem;
-    std::pmr::vector<MTextItemArray> children;
+    ItemList<MTextItemArray> children;
 
     MTextItemArray() = default;
-    explicit MTextItemArray(const allocator_type& allocator);
+    explicit MTextItemArray(ItemArena* arena) : text(arena), children(arena) {}
+    MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind, ItemArena* arena = nullptr)
+        : text(nodeText, arena), kind(nodeKind), children(arena) {}
     MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
-                   const allocator_type& allocator = {})
-        : text(nodeText, allocator), kind(nodeKind), children(allocator) {}
-    MTextItemArray(std::u16string_view nodeText, std::int32_t nodeKind,
-                   std::initializer_list<MTextItemArray> nodeChildren,
-                   const allocator_type& allocator = {});
-    MTextItemArray(const MTextItemArray& other);
-    MTextItemArray(const MTextItemArray& other, const allocator_type& allocator);
+                   std::initializer_list<MTextItemArray> nodeChildren, ItemArena* arena = nullptr)
+        : text(nodeText, arena), kind(nodeKind), children(nodeChildren, arena) {}
+    MTextItemArray(const MTextItemArray& other) : MTextItemArray(other, nullptr) {}
+    MTextItemArray(const MTextItemArray& other, ItemArena* arena);
     MTextItemArray(MTextItemArray&& other) noexcept = default;
-    // Takes the subtree over when `allocator` is the source's; copies it otherwise.
-    MTextItemArray(MTextItemArray&& other, const allocator_type& allocator);
-    // Both keep this node's allocator, and are safe when `other` lies inside this node's own
+    // Takes the subtree over when `arena` is the source's; copies it otherwise.
+    MTextItemArray(MTextItemArray&& other, ItemArena* arena);
+    // Both keep this node's memory, and are safe when `other` lies inside this node's own
     // subtree.
     MTextItemArray& operator=(const MTextItemArray& other);
     MTextItemArray& operator=(MTextItemArray&& other);
     ~MTextItemArray() {
-        // std::vector would destroy the subtree recursively, one call level per tree level. That
-        // is left to it only for a subtree at most two levels deep (every real label's tree).
-        if (hasDeepSubtree()) releaseDeepSubtree();
+        // The list would release the subtree recursively, one call level per tree level. That is
+        // left to it only for a subtree at most two levels deep (every real label's tree); a
+        // tree in an arena has nothing to release.
+        if (arena() == nullptr && hasDeepSubtree()) releaseDeepSubtree();
     }
 
-    allocator_type get_allocator() const { return children.get_allocator(); }
+    ItemArena* arena() const { return children.arena(); }
 
   private:
     bool hasDeepSubtree() const {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory_resource>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -94,39 +93,61 @@ TEST(MTextItem, AssigningAPartOfItselfKeepsThatPart) {
     EXPECT_EQ(treeNotation(self), "G[G[C \\H2;, T K1], T +, T 200]");
 }
 
-// Whether every node and text under `root` takes its memory from `resource`.
-bool allIn(const MTextItemArray& root, const std::pmr::memory_resource* resource) {
+// Whether every node, text and list under `root` takes its memory from `arena` (null: the heap).
+bool allIn(const MTextItemArray& root, const ItemArena* arena) {
     std::vector<const MTextItemArray*> pending{&root};
     while (!pending.empty()) {
         const MTextItemArray& node = *pending.back();
         pending.pop_back();
-        if (node.get_allocator().resource() != resource ||
-            node.text.get_allocator().resource() != resource) {
-            return false;
-        }
+        if (node.arena() != arena || node.text.arena() != arena) return false;
         for (const MTextItemArray& child : node.children) pending.push_back(&child);
     }
     return true;
 }
 
+// Overwrites every unit of every text under `root`, in place.
+void scribbleOver(MTextItemArray& root) {
+    std::vector<MTextItemArray*> pending{&root};
+    while (!pending.empty()) {
+        MTextItemArray& node = *pending.back();
+        pending.pop_back();
+        for (char16_t& c : node.text) c = u'#';
+        for (MTextItemArray& child : node.children) pending.push_back(&child);
+    }
+}
+
 TEST(MTextItem, TreeOfAnArenaStaysInItAndItsCopiesDoNot) {
+    const std::string shape = "G[G[G[C \\H2;, T K1], T +, T 200], T x, G[T y]]";
     std::optional<MTextItemArray> copied;
     MTextItemArray assigned(u"old", kTextItem);
+    MTextItemArray movedAcross(u"old", kTextItem);
     {
         ItemArena arena;
-        MTextItemArray root(u"root", kGroupItem, arena.allocator());
+        MTextItemArray root(u"root", kGroupItem, &arena);
         root.children.push_back(sampleTree());
         root.children.emplace_back(u"x", kTextItem);
-        ASSERT_TRUE(allIn(root, arena.allocator().resource()));
-        ASSERT_EQ(treeNotation(root), "G[G[G[C \\H2;, T K1], T +, T 200], T x]");
+        MTextItemArray heapGroup(u"", kGroupItem, {MTextItemArray(u"y", kTextItem)});
+        root.children.push_back(std::move(heapGroup));
+        // Enough nodes to leave the arena's own buffer for its heap blocks.
+        MTextItemArray& big = root.children.emplace_back(u"", kGroupItem);
+        for (int i = 0; i < 200; ++i) big.children.emplace_back(u"grow", kTextItem);
+        ASSERT_TRUE(allIn(root, &arena));
+        big.children.clear();
+        root.children.resize(3);
+        ASSERT_EQ(treeNotation(root), shape);
 
         copied.emplace(root);
-        assigned = std::move(root);
+        assigned = root;
+        MTextItemArray twin(root, &arena);
+        movedAcross = std::move(twin);
+        // Nothing may be shared with the arena's tree: scribbling over it changes no copy.
+        scribbleOver(root);
     }
     // The arena is gone; the copies hold their own memory.
-    for (const MTextItemArray* copy : {&*copied, &assigned}) {
-        EXPECT_TRUE(allIn(*copy, std::pmr::get_default_resource()));
-        EXPECT_EQ(treeNotation(*copy), "G[G[G[C \\H2;, T K1], T +, T 200], T x]");
+    for (const MTextItemArray* copy : {&*copied, &assigned, &movedAcross}) {
+        EXPECT_TRUE(allIn(*copy, nullptr));
+        EXPECT_EQ(treeNotation(*copy), shape);
+        EXPECT_EQ(copy->text, u"root");
     }
 }
 

@@ -1,0 +1,61 @@
+#include "mtext/item_text.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace tvr {
+
+ItemText::ItemText(ItemText&& other, ItemArena* arena) : arena_(arena) {
+    if (arena == other.arena_) {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    } else if (!other.empty()) {
+        copyIntoNew(other.view());
+    }
+}
+
+ItemText& ItemText::operator=(ItemText&& other) {
+    if (this == &other) return *this;
+    if (arena_ != other.arena_) {
+        assign(other.view());
+        return *this;
+    }
+    itemRelease(arena_, data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.forget();
+    return *this;
+}
+
+void ItemText::assign(std::u16string_view units) {
+    if (units.size() <= capacity_) {
+        // `units` may lie in this text itself.
+        std::copy(units.begin(), units.end(), data_);
+        size_ = static_cast<std::uint32_t>(units.size());
+        return;
+    }
+    char16_t* const old = data_;
+    copyIntoNew(units);
+    itemRelease(arena_, old);
+}
+
+void ItemText::resize(std::size_t size) {
+    if (size > capacity_) {
+        checkSize(size);
+        auto* const bigger = static_cast<char16_t*>(itemAllocate(arena_, size * sizeof(char16_t)));
+        std::copy(begin(), end(), bigger);
+        itemRelease(arena_, data_);
+        data_ = bigger;
+        capacity_ = static_cast<std::uint32_t>(size);
+    }
+    if (size > size_) std::fill(data_ + size_, data_ + size, u'\0');
+    size_ = static_cast<std::uint32_t>(size);
+}
+
+void ItemText::checkSize(std::size_t size) {
+    if (size > kMaxSize) throw std::length_error("ItemText longer than kMaxSize units");
+}
+
+}  // namespace tvr

@@ -1,0 +1,94 @@
+// ItemText: the text of an MTEXT item tree's node, a sequence of UTF-16 code units like Text,
+// in the memory of its tree (item_arena.h): an arena's, or the heap's when it has none.
+//
+// It is a value: copying copies the units, and a copy made by construction takes the heap, so it
+// never depends on the memory of its source. Assignment keeps the destination's memory and
+// copies the units into it; moving hands the units over when both sides share their memory
+// (a text made by moving takes its source's), and copies them otherwise. A text in an arena
+// holds nothing that its destructor must free.
+//
+// Lengths are at most kMaxSize units; a longer text throws std::length_error, as a standard
+// string past its maximum does.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "mtext/item_arena.h"
+
+namespace tvr {
+
+class ItemText {
+  public:
+    static constexpr std::size_t kMaxSize = UINT32_MAX;
+
+    ItemText() = default;
+    explicit ItemText(ItemArena* arena) : arena_(arena) {}
+    explicit ItemText(std::u16string_view units, ItemArena* arena = nullptr) : arena_(arena) {
+        if (!units.empty()) copyIntoNew(units);
+    }
+    ItemText(const ItemText& other) : ItemText(other.view()) {}
+    ItemText(const ItemText& other, ItemArena* arena) : ItemText(other.view(), arena) {}
+    ItemText(ItemText&& other) noexcept
+        : data_(other.data_), size_(other.size_), capacity_(other.capacity_), arena_(other.arena_) {
+        other.forget();
+    }
+    ItemText(ItemText&& other, ItemArena* arena);
+    ItemText& operator=(const ItemText& other) {
+        assign(other.view());
+        return *this;
+    }
+    ItemText& operator=(ItemText&& other);
+    ItemText& operator=(std::u16string_view units) {
+        assign(units);
+        return *this;
+    }
+    ~ItemText() { itemRelease(arena_, data_); }
+
+    void assign(std::u16string_view units);
+    // Grows with zeros or cuts at `size`.
+    void resize(std::size_t size);
+    void clear() { size_ = 0; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char16_t* data() { return data_; }
+    const char16_t* data() const { return data_; }
+    char16_t& operator[](std::size_t i) { return data_[i]; }
+    char16_t operator[](std::size_t i) const { return data_[i]; }
+    char16_t* begin() { return data_; }
+    char16_t* end() { return data_ + size_; }
+    const char16_t* begin() const { return data_; }
+    const char16_t* end() const { return data_ + size_; }
+
+    std::u16string_view view() const { return {data_, size_}; }
+    operator std::u16string_view() const { return view(); }
+
+    ItemArena* arena() const { return arena_; }
+
+    friend bool operator==(const ItemText& a, const ItemText& b) { return a.view() == b.view(); }
+    friend bool operator==(const ItemText& a, std::u16string_view b) { return a.view() == b; }
+
+  private:
+    // Takes memory for `units` and copies them there; the text holds no memory before.
+    void copyIntoNew(std::u16string_view units) {
+        checkSize(units.size());
+        data_ = static_cast<char16_t*>(itemAllocate(arena_, units.size() * sizeof(char16_t)));
+        std::copy(units.begin(), units.end(), data_);
+        size_ = capacity_ = static_cast<std::uint32_t>(units.size());
+    }
+    static void checkSize(std::size_t size);
+    void forget() {
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+    char16_t* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+    ItemArena* arena_ = nullptr;
+};
+
+}  // namespace tvr
