@@ -4,15 +4,16 @@
 // Save button, and ezdxf checks the saved file.
 //
 // Environment: TVRHOST (the program), TVR_PAGE_DIR (the page's npm folder, for playwright-core),
-// TVR_SAMPLE (examples/road_plan.dxf), TVR_CHECK (check_result.py); CHROMIUM (default
+// TVR_SAMPLE (examples/road_plan.dxf), TVR_CHECK (check_result.py), TVR_MAKE_DRAWING
+// (make_large_drawing.py, which makes drawings of many labels); CHROMIUM (default
 // /usr/bin/chromium); TVR_SCREENSHOT, when set, is where the picture of a drag is written.
 import assert from "node:assert/strict"
-import {spawn, spawnSync} from "node:child_process"
-import {copyFileSync, existsSync, mkdtempSync, rmSync} from "node:fs"
+import {execFileSync, spawn, spawnSync} from "node:child_process"
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
 import http from "node:http"
 import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
-import {join} from "node:path"
+import {basename, join} from "node:path"
 import {after, before, describe, test} from "node:test"
 
 const env = name => {
@@ -21,6 +22,7 @@ const env = name => {
     return value
 }
 const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
+const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 
 // The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
 // even when headless), which took more CPU time than the page while it opened.
@@ -28,10 +30,11 @@ const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup"]
 
-// Starts tvrhost --serve on a copy of the sample; resolves with the process and its URL.
-function startHost(folder, extra = []) {
-    const drawing = join(folder, "road_plan.dxf")
-    copyFileSync(env("TVR_SAMPLE"), drawing)
+// Starts tvrhost --serve on a copy of the sample (or of `source`); resolves with the process and
+// its URL.
+function startHost(folder, extra = [], source = env("TVR_SAMPLE")) {
+    const drawing = join(folder, basename(source))
+    copyFileSync(source, drawing)
     const child = spawn(env("TVRHOST"), ["--serve", ...extra, drawing], {stdio: ["ignore", "pipe", "pipe"]})
     let out = ""
     return new Promise((resolve, reject) => {
@@ -199,7 +202,7 @@ describe("tvrhost --serve in chromium", () => {
         await page.click("#save")
         await settled(page)
         assert.match(await transcript(page), /Saved .*out\.dxf/)
-        const check = spawnSync(existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3", [env("TVR_CHECK"), join(folder, "out.dxf"), host.drawing,
+        const check = spawnSync(python, [env("TVR_CHECK"), join(folder, "out.dxf"), host.drawing,
             "85", "161.86", ...first, "78", "100", ...second], {encoding: "utf8"})
         assert.equal(check.stdout.trim(), "ok", check.stdout + check.stderr)
         // The page shows the saved drawing: the new labels are in it and can be picked.
@@ -208,6 +211,54 @@ describe("tvrhost --serve in chromium", () => {
         assert.deepEqual(handles(await page.evaluate(() => window.tvrPage.labels())),
                          handles(JSON.parse((await request(host.url + "api/labels")).body).labels))
         await page.close()
+    })
+
+    test("labels too small to read are drawn as lines, then as glyphs once zoomed in, " +
+         "and picked at any size", async () => {
+        // A road plan 100 km across: its labels, 2.5 units high, are about 0.03 pixels high when
+        // it is seen whole.
+        const made = join(folder, "made")
+        mkdirSync(made)
+        execFileSync(python, [env("TVR_MAKE_DRAWING"), join(made, "spread.dxf"), "40"])
+        const spread = await startHost(folder, [], join(made, "spread.dxf"))
+        try {
+            const page = await openPage(context, spread.url)
+            const labels = await page.evaluate(() => window.tvrPage.labels().map(l => l.handle))
+            const drawnAs = handle => page.evaluate(handle => window.tvrPage.drawnAs(handle), handle)
+            for (const handle of labels) assert.equal(await drawnAs(handle), "lines", handle)
+            // Picked by clicking where it is, as at any other size.
+            const label = labels[0]
+            await page.click("#tvr")
+            await settled(page)
+            await page.mouse.move(...Object.values(await whereDrawn(page, label)))
+            assert.equal(await page.evaluate(() => window.tvrPage.hover()), label)
+            await clickAt(page, await whereDrawn(page, label))
+            assert.deepEqual(await page.evaluate(() => window.tvrPage.picked()), [label])
+            await page.keyboard.press("Escape")
+            await settled(page)
+            // Zoomed in at the label until it is 24 pixels high: its glyphs are drawn instead.
+            const pixelsPerUnit = () => page.evaluate(() =>
+                window.tvrPage.clientPoint(1, 0).x - window.tvrPage.clientPoint(0, 0).x)
+            for (let step = 0; step < 200 && await pixelsPerUnit() * 2.5 < 24; step++) {
+                await page.mouse.move(...Object.values(await whereDrawn(page, label)))
+                await page.mouse.wheel(0, -100)
+                await page.waitForTimeout(10)
+            }
+            await settled(page)
+            assert.equal(await drawnAs(label), "glyphs")
+            // More ink than a line through it: the outlines of its characters.
+            const {x, y} = await whereDrawn(page, label)
+            const {ink, length} = await page.evaluate(([label, x, y]) => {
+                const {corners} = window.tvrPage.labels().find(l => l.handle === label)
+                const [a, b, c] = corners.map(([x, y]) => window.tvrPage.clientPoint(x, y))
+                return {ink: window.tvrPage.ink(x, y, 160),
+                        length: Math.max(Math.hypot(b.x - a.x, b.y - a.y), Math.hypot(c.x - b.x, c.y - b.y))}
+            }, [label, x, y])
+            assert.ok(ink > 2 * length, `${ink} lit pixels for a label ${length} pixels long`)
+            await page.close()
+        } finally {
+            await stopHost(spread)
+        }
     })
 
     test("Esc while placing leaves the drawing as it was", async () => {

@@ -4,7 +4,10 @@
 // started here.
 "use strict"
 window.tvrBoot = (() => {
-    const worker = new Worker("opening.js")
+    // Named after the size of the window, which the drawing's canvas will about fill: the
+    // worker draws the labels too small to read at that size as lines (worker.js).
+    const size = {width: Math.max(innerWidth, 1), height: Math.max(innerHeight, 1)}
+    const worker = new Worker("opening.js", {name: JSON.stringify(size)})
     const boot = {worker}
     boot.state = fetch("api/state?since=0").then(response => response.json())
     // This tab's claim on the session: {client}, or {client: null} when refused.

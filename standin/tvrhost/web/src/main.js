@@ -8,6 +8,7 @@ import {DxfViewer} from "dxf-viewer"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {Color, Vector3, WebGLRenderer} from "three"
 import {FONTS} from "./fonts.js"
+import {SmallLabels} from "./small_labels.js"
 
 // The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed), and the
 // first load, both started by boot.js before this script ran.
@@ -39,7 +40,13 @@ window.tvrPage = {
     placed: () => placed.map(({label}) => anchorOf(label)),
     hover: () => hover?.handle ?? null,
     busy: () => sending !== null || pendingMove !== null || loading !== null ||
-                shownRevision < state.revision,
+                shownRevision < state.revision || Boolean(front.small?.busy()),
+    // How a label is drawn: "lines" or "glyphs" when it was too small to read in the view the
+    // drawing was read for (small_labels.js), null when it was drawn with its glyphs from the start.
+    drawnAs(handle) {
+        const i = front.small?.labels.handles.indexOf(handle) ?? -1
+        return i < 0 ? null : front.small.made[i] === 2 ? "glyphs" : "lines"
+    },
     drawingPoint: (clientX, clientY) => toDrawing(clientX, clientY),
     // Lit pixels of the drawing itself (not the overlay) in a square around a point of the page.
     ink(clientX, clientY, radius) {
@@ -74,9 +81,15 @@ function makeViewer() {
     })
     // Options go to the worker with every load; a renderer cannot be sent there.
     delete v.options.renderer
-    v.Subscribe("viewChanged", drawOverlay)
+    // `small`: the labels of the drawing shown that are drawn as lines until the view shows them
+    // large enough to read.
+    const made = {layer, viewer: v, small: null}
+    v.Subscribe("viewChanged", () => {
+        drawOverlay()
+        made.small?.update()
+    })
     v.Subscribe("resized", drawOverlay)
-    return {layer, viewer: v}
+    return made
 }
 
 // Multisampled edges make a software renderer (SwiftShader, Chromium's when there is no GPU, as in
@@ -252,7 +265,8 @@ async function addChange(revision) {
     try {
         const [{labels: added}, {scene, dxf}] = await Promise.all([
             call("GET", "added?revision=" + revision),
-            new DxfWorker(port).Load("api/added.dxf?revision=" + revision, FONTS, viewer.options),
+            new DxfWorker(port).Load("api/added.dxf?revision=" + revision, FONTS,
+                                     {...viewer.options, smallText: null}),
         ])
         addScene(viewer, scene)
         labels = labels.concat(added)
@@ -296,6 +310,15 @@ async function loadDrawing(revision) {
         const outlines = call("GET", "labels")
         // The first revision goes into the viewer made at start, later ones into the other.
         const target = shownRevision < 0 ? front : (back ??= makeViewer())
+        // Labels too small to read in the view the drawing is going to be shown in are drawn as
+        // lines at first: the view is the one shown now, or the whole drawing.
+        target.viewer.options.smallText = {
+            width: Math.max(container.clientWidth, 1),
+            height: Math.max(container.clientHeight, 1),
+            shown: currentView(),
+        }
+        target.small?.close()
+        target.small = null
         await target.viewer.Load({
             url: "api/drawing.dxf?revision=" + loaded,
             fonts: FONTS,
@@ -303,6 +326,11 @@ async function loadDrawing(revision) {
         })
         labels = (await outlines).labels
         colors = target.viewer.GetDxf()
+        const small = port.scene?.smallLabels
+        if (small?.heights.length > 0) {
+            target.small = new SmallLabels(target.viewer, small, askGlyphs,
+                                           scene => addScene(target.viewer, scene))
+        }
         if (target !== front) {
             const view = currentView()
             if (view) restoreView(target.viewer, view)
@@ -310,9 +338,12 @@ async function loadDrawing(revision) {
             front = target
             viewer = front.viewer
             back.layer.classList.add("hidden")
+            back.small?.close()
+            back.small = null
             back.viewer.Clear()
         }
         front.layer.classList.remove("hidden")
+        front.small?.update()
         stats.loadMs.push(performance.now() - started)
         container.dataset.revision = loaded
     } catch (e) {
@@ -327,17 +358,26 @@ async function loadDrawing(revision) {
 // The worker as one load sees it. dxf-viewer ends the worker it was given once a load is done;
 // here that only takes this load's listeners off the page's worker. Loads run one at a time.
 // Given a load the worker has done already (`done`), the port answers the load with it.
+// The port keeps the scene of the load's answer (`scene`), which the viewer does not give out.
 function workerPort(done = null) {
     const listeners = []
-    return {
+    const port = {
+        scene: null,
         addEventListener(type, listener) {
-            worker.addEventListener(type, listener)
-            listeners.push([type, listener])
+            // The worker's own messages (the answers to askGlyphs) are not dxf-viewer's.
+            const answer = event => {
+                if (event.data?.type === "GLYPHS") return
+                port.scene = event.data?.data?.scene ?? port.scene
+                listener(event)
+            }
+            worker.addEventListener(type, answer)
+            listeners.push([type, answer])
         },
         postMessage(message, transfers) {
             if (message.type === "LOAD" && done) {
                 const {seq, type, signature} = message
                 const data = {scene: done.scene, dxf: done.dxf}
+                port.scene = done.scene
                 done = null
                 queueMicrotask(() => {
                     for (const [kind, listener] of listeners) {
@@ -354,6 +394,23 @@ function workerPort(done = null) {
             }
         },
     }
+    return port
+}
+
+// The glyphs of some of the labels the worker drew as lines in its last load (`generation`), as a
+// scene of their own.
+let glyphRequests = 0
+function askGlyphs(generation, labels) {
+    const id = ++glyphRequests
+    return new Promise((resolve, reject) => {
+        worker.addEventListener("message", function answer(event) {
+            if (event.data?.type !== "GLYPHS" || event.data.id !== id) return
+            worker.removeEventListener("message", answer)
+            if (event.data.error) reject(new Error(event.data.error))
+            else resolve(event.data.scene)
+        })
+        worker.postMessage({type: "GLYPHS", id, generation, labels})
+    })
 }
 
 // The view in drawing coordinates, which survive a reload (the scene's origin may not).

@@ -8,11 +8,16 @@
 // The first load is the worker's own: it reads the drawing that opening.js asked for as soon as
 // the worker started, without waiting for the page's script (which arrives and compiles
 // meanwhile) to ask, and sends the result as an OPENED message.
+//
+// A load whose options carry `smallText` (the canvas and the view the drawing will be shown in)
+// draws the labels too small to read there as lines (small_text_scene.js); the page then asks for
+// their glyphs with GLYPHS messages as its view comes to show them larger.
 import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import opentype from "opentype.js"
 import {FONTS} from "./fonts.js"
+import {SmallTextScene} from "./small_text_scene.js"
 
 const opening = self.tvrOpening
 
@@ -90,6 +95,11 @@ async function readDrawing(response, encoding = "utf-8") {
     return new DxfParser().parseSync(text)
 }
 
+// The labels the last load with `smallText` drew as lines, for making their glyphs:
+// {generation, drawing (the parsed drawing without its entities), entities, options, fonts}.
+let small = null
+let generations = 0
+
 class LastingWorker extends DxfWorker {
     // As dxf-viewer's own, with the patterns registered when needed; `source` is the drawing's
     // URL or its response.
@@ -99,8 +109,15 @@ class LastingWorker extends DxfWorker {
         const dxf = await readDrawing(response, options.fileEncoding)
         if (hasPatterns(dxf)) await patterns()
         progressCbk?.("prepare", 0, null)
-        const scene = new DxfScene(options)
+        const scene = options.smallText ? new SmallTextScene(options, options.smallText)
+                                        : new DxfScene(options)
         await scene.Build(dxf, fontFetchers)
+        if (scene.small) {
+            const generation = ++generations
+            small = {generation, drawing: {header: dxf.header, tables: dxf.tables, blocks: {}},
+                     entities: scene.small.entities, options: {...options, smallText: null}, fonts}
+            scene.scene.smallLabels = {generation, ...scene.small.rows}
+        }
         return {scene: scene.scene, dxf: colorsOf(dxf)}
     }
 
@@ -126,21 +143,38 @@ class LastingWorker extends DxfWorker {
     }
 }
 
+// The glyphs of some of the small labels (indices into the last load's), as a scene of their own.
+async function glyphsOf({generation, labels}) {
+    if (small?.generation !== generation) throw new Error("the drawing has been read again")
+    const scene = new DxfScene(small.options)
+    await scene.Build({...small.drawing, entities: labels.map(i => small.entities[i])},
+                      lasting._CreateFontFetchers(small.fonts))
+    return scene.scene
+}
+
+const transfers = scene => [scene.vertices, scene.indices, scene.transforms]
+
 const port = {postMessage: (message, transfers) => self.postMessage(message, transfers)}
 const lasting = new LastingWorker(port, true)
 self.onmessage = event => {
     const {type, seq, signature} = event.data ?? {}
     if (type === DxfWorker.WorkerMsg.DESTROY) {
         self.postMessage({seq, type, signature, data: null})
+    } else if (type === "GLYPHS") {
+        const {id} = event.data
+        glyphsOf(event.data).then(scene => self.postMessage({type, id, scene}, transfers(scene)),
+                                  e => self.postMessage({type, id, error: String(e)}))
     } else {
         port.onmessage(event)
     }
 }
 
-// The revision read is the one the server says it sent; the page catches up from there.
+// The revision read is the one the server says it sent; the page catches up from there. The
+// drawing will be shown whole in a canvas about the size of the window (boot.js names the worker
+// after it).
 opening.drawing.then(async response => {
     const revision = Number(response.headers.get("X-Revision"))
-    const {scene, dxf} = await lasting._Load(response, FONTS, {}, null)
-    self.postMessage({type: "OPENED", data: {revision, scene, dxf}},
-                     [scene.vertices, scene.indices, scene.transforms])
+    const smallText = {...JSON.parse(self.name), shown: null}
+    const {scene, dxf} = await lasting._Load(response, FONTS, {smallText}, null)
+    self.postMessage({type: "OPENED", data: {revision, scene, dxf}}, transfers(scene))
 }).catch(e => self.postMessage({type: "OPENED", error: String(e)}))

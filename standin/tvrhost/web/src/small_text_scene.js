@@ -1,0 +1,229 @@
+// A drawing's scene as dxf-viewer's DxfScene builds it, except for the labels (TEXT and MTEXT of
+// the drawing itself, not of blocks) that the view it is first shown in leaves out or shows
+// smaller than MIN_TEXT_PIXELS: those are drawn as a line through each of their rows of text,
+// which looks the same at that size, and their glyphs are made later, when the view shows them
+// larger (small_labels.js asks for them). A glyph is tens of triangles, a row one line: in a
+// large drawing seen whole, the glyphs were nearly all of the scene and of the time spent making
+// and drawing it.
+//
+// The rows come from dxf-viewer's own text layout (alignment, MTEXT wrapping and stacking), run
+// with stand-in glyph shapes that give each glyph's advance and bounds but no triangles.
+//
+// Relies on DxfScene's and TextRenderer's internals as dxf-viewer 1.0.49 has them (package.json
+// pins it): the decompose methods of TEXT and MTEXT, _ProcessEntity, _UpdateBounds, _BuildScene
+// and the renderer's _GetCharShape. A version without them fails the load, loudly.
+import {DxfScene} from "dxf-viewer/src/DxfScene.js"
+import {Vector2} from "three"
+import {MIN_TEXT_PIXELS} from "./text_size.js"
+
+for (const name of ["_DecomposeText", "_DecomposeMText", "_ProcessEntity", "_UpdateBounds",
+    "_BuildScene"]) {
+    if (typeof DxfScene.prototype[name] !== "function") {
+        throw new Error(`dxf-viewer's DxfScene has no ${name}: the small labels need a new look`)
+    }
+}
+
+// A glyph as the text layout needs it, without its triangles. Its "vertices", placed as the
+// layout places the glyph, are: the ends of a line through the middle of the glyph's capital
+// height ([0], [1]), a point one height above the first ([2]), and the corners of the glyph's
+// bounds ([3] to [6]), which the drawing's extents take in as the glyph's triangles would.
+class RowShape {
+    constructor(font, advance, bounds, inked) {
+        this.font = font
+        this.advance = advance
+        this.bounds = bounds
+        this.vertices = inked ? [null] : []
+        this.indices = []
+    }
+
+    GetVertices(position, size) {
+        const {xMin, xMax, yMin, yMax} = this.bounds
+        const at = (x, y) => new Vector2(position.x + x * size, position.y + y * size)
+        return [at(xMin, 0.5), at(xMax, 0.5), at(xMin, 1.5),
+                at(xMin, yMin), at(xMax, yMin), at(xMax, yMax), at(xMin, yMax)]
+    }
+}
+
+export class SmallTextScene extends DxfScene {
+    // `view`: the canvas, {width, height} in pixels, and the part of the drawing it will show,
+    // `shown` = {x, y, width} (the middle and the width, drawing coordinates), or null for the
+    // whole drawing as the viewer fits it.
+    constructor(options, view) {
+        super(options)
+        this.view = view
+        this.deferred = []
+        this.rowShapes = new Map()
+        // The labels drawn as rows, once built: {entities, rows} (see _SmallLabels).
+        this.small = null
+    }
+
+    *_DecomposeText(entity, blockCtx) {
+        if (blockCtx) {
+            yield* super._DecomposeText(entity, blockCtx)
+        } else {
+            this.deferred.push(entity)
+        }
+    }
+
+    *_DecomposeMText(entity, blockCtx) {
+        if (blockCtx) {
+            yield* super._DecomposeMText(entity, blockCtx)
+        } else {
+            this.deferred.push(entity)
+        }
+    }
+
+    _Glyphs(entity) {
+        return entity.type === "TEXT" ? super._DecomposeText(entity, null)
+                                      : super._DecomposeMText(entity, null)
+    }
+
+    _BuildScene() {
+        const laidOut = this.deferred.map(entity => this._Rows(entity))
+        const {pixelsPerUnit, minX, maxX, minY, maxY} = this._View()
+        const small = []
+        this.deferred.forEach((entity, i) => {
+            const label = laidOut[i]
+            if (!label) return
+            const shown = label.maxX >= minX && label.minX <= maxX &&
+                          label.maxY >= minY && label.minY <= maxY
+            if (shown && label.height * pixelsPerUnit >= MIN_TEXT_PIXELS) {
+                for (const part of this._Glyphs(entity)) this._ProcessEntity(part, null)
+            } else {
+                small.push({entity, ...label})
+            }
+        })
+        this.small = this._SmallLabels(small)
+        return super._BuildScene()
+    }
+
+    // The label's rows in drawing coordinates, [x0, y0, x1, y1, ...], its height and bounds, its
+    // layer and colour; null when it has nothing to draw.
+    _Rows(entity) {
+        const renderer = this.textRenderer
+        renderer._GetCharShape = char => this._RowShape(char)
+        const rows = []
+        let layer = null, color = null, height = 0, row = null
+        try {
+            for (const part of this._Glyphs(entity)) {
+                layer ??= part.layer
+                color ??= part.color
+                const v = part.vertices
+                for (const corner of v.length > 2 ? v.slice(3) : v) this._UpdateBounds(corner)
+                const h = v.length > 2 ? v[2].distanceTo(v[0]) : height
+                height = Math.max(height, h)
+                // A glyph on the line of the row before it, and near its end, lengthens it.
+                if (row && v.length > 2 && row.continuedBy(v[0], h)) {
+                    row.to(v[1])
+                } else {
+                    row = new Row(v[0], v[1])
+                    rows.push(row)
+                }
+            }
+        } finally {
+            delete renderer._GetCharShape
+        }
+        if (rows.length === 0) return null
+        const points = rows.flatMap(r => [r.a.x, r.a.y, r.b.x, r.b.y])
+        const xs = points.filter((_, i) => i % 2 === 0), ys = points.filter((_, i) => i % 2 === 1)
+        return {layer, color, height, points, minX: Math.min(...xs), maxX: Math.max(...xs),
+                minY: Math.min(...ys), maxY: Math.max(...ys)}
+    }
+
+    _RowShape(char) {
+        let shape = this.rowShapes.get(char)
+        if (shape === undefined) {
+            shape = null
+            const renderer = this.textRenderer
+            for (const font of renderer.fonts) {
+                const glyph = font.GetCharPath(char)
+                if (glyph) {
+                    shape = new RowShape(font, glyph.advance, glyph.bounds,
+                                         glyph.path.subPaths.length > 0)
+                    break
+                }
+            }
+            const stub = renderer.stubShape
+            if (!shape && stub) {
+                shape = new RowShape(stub.font, stub.advance, stub.bounds, stub.vertices?.length > 0)
+            }
+            this.rowShapes.set(char, shape)
+        }
+        return shape
+    }
+
+    // The part of the drawing the canvas will show, and its scale.
+    _View() {
+        const {width, height, shown} = this.view
+        const aspect = width / height
+        let x, y, w
+        if (shown) {
+            ({x, y, width: w} = shown)
+        } else if (this.bounds) {
+            // As DxfViewer.FitView: the whole drawing, a tenth more for a margin.
+            const b = this.bounds
+            x = (b.minX + b.maxX) / 2
+            y = (b.minY + b.maxY) / 2
+            w = Math.max(b.maxX - b.minX, (b.maxY - b.minY) * aspect, Number.MIN_VALUE * 2) * 1.1
+        } else {
+            return {pixelsPerUnit: 0, minX: 0, maxX: 0, minY: 0, maxY: 0}
+        }
+        const h = w / aspect
+        return {pixelsPerUnit: width / w, minX: x - w / 2, maxX: x + w / 2,
+                minY: y - h / 2, maxY: y + h / 2}
+    }
+
+    // What the page needs to draw the small labels and ask for their glyphs: per label its
+    // handle, layer, colour, height and bounds (minX, minY, maxX, maxY, relative to the scene's origin),
+    // and its rows as line segments relative to the origin, from rowStarts[i] to rowStarts[i+1]
+    // (in segments). The entities stay here, for making their glyphs.
+    _SmallLabels(labels) {
+        const o = this.origin ?? {x: 0, y: 0}
+        const rowStarts = new Uint32Array(labels.length + 1)
+        labels.forEach((label, i) => { rowStarts[i + 1] = rowStarts[i] + label.points.length / 4 })
+        const rows = new Float32Array(rowStarts[labels.length] * 4)
+        const boxes = new Float32Array(labels.length * 4)
+        const heights = new Float32Array(labels.length)
+        labels.forEach((label, i) => {
+            label.points.forEach((v, k) => {
+                rows[rowStarts[i] * 4 + k] = v - (k % 2 === 0 ? o.x : o.y)
+            })
+            boxes.set([label.minX - o.x, label.minY - o.y, label.maxX - o.x, label.maxY - o.y], i * 4)
+            heights[i] = label.height
+        })
+        return {
+            entities: labels.map(label => label.entity),
+            rows: {
+                handles: labels.map(label => label.entity.handle),
+                layers: labels.map(label => label.layer),
+                colors: labels.map(label => label.color),
+                heights, boxes, rowStarts, rows,
+            },
+        }
+    }
+}
+
+// A row of text as a line through its glyphs, from the first to the last.
+class Row {
+    constructor(a, b) {
+        this.a = a
+        this.b = b
+    }
+
+    // Whether a glyph whose line starts at `start` and whose height is `height` goes on this row:
+    // on its line, and not more than a height past its end (a space or two).
+    continuedBy(start, height) {
+        const dx = this.b.x - this.a.x, dy = this.b.y - this.a.y
+        const length = Math.hypot(dx, dy)
+        if (length === 0) return false
+        const ux = dx / length, uy = dy / length
+        const px = start.x - this.b.x, py = start.y - this.b.y
+        const across = Math.abs(px * uy - py * ux)
+        const along = px * ux + py * uy
+        return across < 0.25 * height && along > -0.5 * height && along < height
+    }
+
+    to(b) {
+        this.b = b
+    }
+}
