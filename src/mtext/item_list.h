@@ -81,7 +81,16 @@ class ItemList {
     ItemArena* arena() const { return arena_; }
 
     void reserve(std::size_t capacity) {
-        if (capacity > capacity_) moveTo(allocate(capacity), capacity);
+        if (capacity <= capacity_) return;
+        if (size_ == 0) {
+            // Nothing to move: the usual case, a node's list reserved before it is filled.
+            T* const storage = allocate(capacity);
+            itemRelease(arena_, data_);
+            data_ = storage;
+            capacity_ = static_cast<std::uint32_t>(capacity);
+            return;
+        }
+        moveTo(allocate(capacity), capacity);
     }
 
     template <class... Args>

@@ -15,20 +15,6 @@ ItemText::ItemText(ItemText&& other, ItemArena* arena) : arena_(arena) {
     }
 }
 
-ItemText& ItemText::operator=(ItemText&& other) {
-    if (this == &other) return *this;
-    if (arena_ != other.arena_) {
-        assign(other.view());
-        return *this;
-    }
-    itemRelease(arena_, data_);
-    data_ = other.data_;
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    other.forget();
-    return *this;
-}
-
 void ItemText::assign(std::u16string_view units) {
     if (units.size() <= capacity_) {
         // `units` may lie in this text itself.
@@ -41,7 +27,7 @@ void ItemText::assign(std::u16string_view units) {
     itemRelease(arena_, old);
 }
 
-void ItemText::resize(std::size_t size) {
+void ItemText::grow(std::size_t size) {
     if (size > capacity_) {
         checkSize(size);
         auto* const bigger = static_cast<char16_t*>(itemAllocate(arena_, size * sizeof(char16_t)));
@@ -50,12 +36,10 @@ void ItemText::resize(std::size_t size) {
         data_ = bigger;
         capacity_ = static_cast<std::uint32_t>(size);
     }
-    if (size > size_) std::fill(data_ + size_, data_ + size, u'\0');
+    std::fill(data_ + size_, data_ + size, u'\0');
     size_ = static_cast<std::uint32_t>(size);
 }
 
-void ItemText::checkSize(std::size_t size) {
-    if (size > kMaxSize) throw std::length_error("ItemText longer than kMaxSize units");
-}
+void ItemText::throwTooLong() { throw std::length_error("ItemText longer than kMaxSize units"); }
 
 }  // namespace tvr

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "mtext/item_arena.h"
 
@@ -40,7 +41,17 @@ class ItemText {
         assign(other.view());
         return *this;
     }
-    ItemText& operator=(ItemText&& other);
+    ItemText& operator=(ItemText&& other) {
+        if (arena_ != other.arena_) return *this = std::as_const(other);
+        if (this != &other) {
+            itemRelease(arena_, data_);
+            data_ = other.data_;
+            size_ = other.size_;
+            capacity_ = other.capacity_;
+            other.forget();
+        }
+        return *this;
+    }
     ItemText& operator=(std::u16string_view units) {
         assign(units);
         return *this;
@@ -49,7 +60,13 @@ class ItemText {
 
     void assign(std::u16string_view units);
     // Grows with zeros or cuts at `size`.
-    void resize(std::size_t size);
+    void resize(std::size_t size) {
+        if (size <= size_) {
+            size_ = static_cast<std::uint32_t>(size);
+            return;
+        }
+        grow(size);
+    }
     void clear() { size_ = 0; }
 
     std::size_t size() const { return size_; }
@@ -79,7 +96,11 @@ class ItemText {
         std::copy(units.begin(), units.end(), data_);
         size_ = capacity_ = static_cast<std::uint32_t>(units.size());
     }
-    static void checkSize(std::size_t size);
+    void grow(std::size_t size);
+    static void checkSize(std::size_t size) {
+        if (size > kMaxSize) throwTooLong();
+    }
+    [[noreturn]] static void throwTooLong();
     void forget() {
         data_ = nullptr;
         size_ = capacity_ = 0;

@@ -86,7 +86,7 @@ class Workspace {
 // Escapes `text` in place, its braces matched into the working space.
 scan::Escaped escapeInPlace(ItemText& text, Workspace& work) {
     const scan::Escaped escaped =
-        scan::escapeAndMatchBraces(text.data(), text.size(), text.data(), work.closeAt, work.open);
+        scan::escapeAndMatchBraces(text.data(), text.size(), work.closeAt, work.open);
     text.resize(escaped.length);
     return escaped;
 }

@@ -6,6 +6,7 @@
 // instead of copies of what remains.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,14 @@
 #include "mtext/mtext_item.h"
 #include "mtext/text.h"
 #include "mtext/unit_words.h"
+
+// x86-64 always has SSE2; the compilers name it differently.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TVR_SCAN_SSE2 1
+#else
+#define TVR_SCAN_SSE2 0
+#endif
 
 namespace tvr::scan {
 
@@ -36,6 +45,14 @@ inline bool isSemicolonCode(char16_t c) {
 inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, std::size_t end) {
     const char16_t* const units = s.data();
     std::size_t i = begin;
+#if TVR_SCAN_SSE2
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= end; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 2;
+    }
+#endif
     if constexpr (word::kUsable) {
         for (; i + 4 <= end; i += 4) {
             const std::uint64_t marks = word::equal(word::load(units + i), c);
@@ -54,14 +71,13 @@ struct Escaped {
     bool placeholders;    // whether the escaped text holds a placeholder (see mtext_escape.h)
 };
 
-// Writes the `size` units at `in`, escaped as escapeMText escapes them, to `out` (which may be
-// `in`: the escaped text is never written ahead of what is read), and in the same pass gives
-// each left brace of the escaped text the index of the right brace that closes it, or kNone, in
-// `closeAt`; `open` is working space. Both take `size` elements; only the entries at left braces
-// are written. Whether a brace closes within a range does not depend on where the range starts,
-// so this one pass serves every split of a parse.
-Escaped escapeAndMatchBraces(const char16_t* in, std::size_t size, char16_t* out,
-                             std::size_t* closeAt, std::size_t* open);
+// Escapes the `size` units at `units` in place, as escapeMText escapes them, and in the same
+// pass gives each left brace of the escaped text the index of the right brace that closes it,
+// or kNone, in `closeAt`; `open` is working space. Both take `size` elements; only the entries
+// at left braces are written. Whether a brace closes within a range does not depend on where
+// the range starts, so this one pass serves every split of a parse.
+Escaped escapeAndMatchBraces(char16_t* units, std::size_t size, std::size_t* closeAt,
+                             std::size_t* open);
 
 // One split step over s[begin, end), appending to `pieces` with push_back. `closeOf(open, end)`
 // gives the brace that closes the one at `open` before `end`, or kNone. Returns true when

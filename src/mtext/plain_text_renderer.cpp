@@ -14,34 +14,38 @@ struct Frame {
     std::size_t next;
 };
 
-// \Snum<sep>den; shows as num followed by den; the separator is the first #, ^ or backslash
-// after the code letter. Without a separator or a closing semicolon it shows nothing.
-void appendStackedFraction(Text& out, std::u16string_view code) {
-    const std::size_t sep = code.find_first_of(u"\\#^", 2);
-    if (sep == std::u16string_view::npos || code.back() != u';') return;
-    out.append(code.substr(2, sep - 2));
-    out.append(code.substr(sep + 1, code.size() - sep - 2));
+// Writes what `leaf` shows at `out`, which has room for as many units as the leaf's text holds
+// (no leaf shows more), and returns the end of what it wrote.
+char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
+    const std::u16string_view text = leaf.text;
+    if (leaf.kind == kTextItem) return std::copy(text.begin(), text.end(), out);
+    if (leaf.kind != kCodeItem || text.size() < 2) return out;
+    switch (text[1]) {
+        case u'P':
+            *out++ = u'\r';
+            *out++ = u'\n';
+            return out;
+        case u'~':
+            *out++ = u' ';
+            return out;
+        case u'S': {
+            // \Snum<sep>den; shows as num followed by den; the separator is the first #, ^ or
+            // backslash after the code letter. Without a separator or a closing semicolon it
+            // shows nothing.
+            const std::size_t sep = text.find_first_of(u"\\#^", 2);
+            if (sep == std::u16string_view::npos || text.back() != u';') return out;
+            out = std::copy(text.begin() + 2, text.begin() + sep, out);
+            return std::copy(text.begin() + sep + 1, text.end() - 1, out);
+        }
+        default:
+            return out;
+    }
 }
 
 void appendLeaf(Text& out, const MTextItemArray& leaf) {
-    if (leaf.kind == kTextItem) {
-        out.append(leaf.text);
-        return;
-    }
-    if (leaf.kind != kCodeItem || leaf.text.size() < 2) return;
-    switch (leaf.text[1]) {
-        case u'P':
-            out.append(u"\r\n");
-            break;
-        case u'~':
-            out.push_back(u' ');
-            break;
-        case u'S':
-            appendStackedFraction(out, leaf.text);
-            break;
-        default:
-            break;
-    }
+    const std::size_t at = out.size();
+    out.resize(at + leaf.text.size());
+    out.resize(static_cast<std::size_t>(writeLeaf(out.data() + at, leaf) - out.data()));
 }
 
 // Appends the leaves under `item` in order, walking the tree with a stack of its own.
@@ -65,32 +69,60 @@ void appendSubtree(Text& out, const MTextItemArray& item) {
     }
 }
 
+// Writes what the leaves of `item`, a tree at most two levels deep, show at `out`, which has
+// room for their texts; returns the end of what it wrote.
+char16_t* writeShallowTree(char16_t* out, const MTextItemArray& item) {
+    if (item.children.empty()) return writeLeaf(out, item);
+    for (const MTextItemArray& child : item.children) {
+        if (child.children.empty()) {
+            out = writeLeaf(out, child);
+            continue;
+        }
+        for (const MTextItemArray& leaf : child.children) out = writeLeaf(out, leaf);
+    }
+    return out;
+}
+
+// The number of units that the leaves of `item` hold, at least as many as they show; or
+// kDeepTree when the tree is more than two levels deep.
+constexpr std::size_t kDeepTree = std::u16string_view::npos;
+std::size_t shallowTreeUnits(const MTextItemArray& item) {
+    if (item.children.empty()) return item.text.size();
+    std::size_t units = 0;
+    for (const MTextItemArray& child : item.children) {
+        if (child.children.empty()) {
+            units += child.text.size();
+            continue;
+        }
+        for (const MTextItemArray& leaf : child.children) {
+            if (!leaf.children.empty()) return kDeepTree;
+            units += leaf.text.size();
+        }
+    }
+    return units;
+}
+
 }  // namespace
 
 Text renderPlainText(const MTextItemArray& item) {
+    // Real labels are at most two levels of nodes under the root, and show short texts: their
+    // leaves are written into a buffer on the call stack, and the result is made from it at its
+    // size with one allocation.
+    constexpr std::size_t kShortDisplay = 128;
+    const std::size_t units = shallowTreeUnits(item);
+    if (units <= kShortDisplay) {
+        char16_t shown[kShortDisplay];
+        return Text(shown, static_cast<std::size_t>(writeShallowTree(shown, item) - shown));
+    }
     Text out;
-    if (item.children.empty()) {
-        appendLeaf(out, item);
+    if (units != kDeepTree) {
+        out.resize(units);
+        out.resize(static_cast<std::size_t>(writeShallowTree(out.data(), item) - out.data()));
         return out;
     }
     // A parsed tree shows no more than its text: one allocation for the result.
     out.reserve(item.text.size());
-    // Real labels are one or two levels of nodes under the root, which need no walk.
-    const auto isLeaf = [](const MTextItemArray& node) { return node.children.empty(); };
-    const auto hasOnlyLeaves = [&](const MTextItemArray& node) {
-        return std::all_of(node.children.begin(), node.children.end(), isLeaf);
-    };
-    if (!std::all_of(item.children.begin(), item.children.end(), hasOnlyLeaves)) {
-        appendSubtree(out, item);
-        return out;
-    }
-    for (const MTextItemArray& child : item.children) {
-        if (isLeaf(child)) {
-            appendLeaf(out, child);
-        } else {
-            for (const MTextItemArray& leaf : child.children) appendLeaf(out, leaf);
-        }
-    }
+    appendSubtree(out, item);
     return out;
 }
 

@@ -85,5 +85,32 @@ TEST(PlainTextRenderer, NodesOutsideWhatTheParserBuilds) {
     }
 }
 
+// `unit` repeated `count` times.
+std::u16string repeated(std::u16string_view unit, std::size_t count) {
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) text.append(unit);
+    return text;
+}
+
+TEST(PlainTextRenderer, ShowsEveryLeafOfLongContentsAtAnyDepth) {
+    // Around the length up to which a shallow tree's display is put together on the stack, for
+    // trees one, two and three levels deep.
+    for (const std::size_t count : {1u, 31u, 32u, 33u, 63u, 64u, 65u, 250u}) {
+        const RenderRow rows[] = {
+            {repeated(uR"(K1\P)", count), repeated(u"K1\r\n", count)},
+            {repeated(uR"({\H1;K\~})", count), repeated(u"K ", count)},
+            {repeated(uR"({a{\S1#2;}})", count), repeated(u"a12", count)},
+        };
+        for (const RenderRow& row : rows) {
+            MTextItemArray root(row.contents, kGroupItem);
+            parseMTextItem(root);
+            EXPECT_EQ(renderPlainText(root), row.display)
+                << "contents: " << printable(row.contents);
+        }
+        const std::u16string literal = repeated(u"K1+", count);
+        EXPECT_EQ(renderPlainText(MTextItemArray(literal, kTextItem)), literal);
+    }
+}
+
 }  // namespace
 }  // namespace tvr
