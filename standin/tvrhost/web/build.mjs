@@ -1,13 +1,14 @@
 // Bundles the page into one folder that tvrhost --serve hands out: index.html, page.css,
 // boot.js, page.js (dxf-viewer and three.js included), opening.js and worker.js (dxf-viewer's
 // web worker), so nothing is fetched from elsewhere at run time. The fonts beside them are made
-// by subset_fonts.py.
+// by subset_fonts.py. dxf_viewer_patches.mjs changes how dxf-viewer's parser reads a file.
 //
 //     node build.mjs OUTDIR
 import {build} from "esbuild"
 import {copyFileSync, mkdirSync} from "node:fs"
 import {dirname, join} from "node:path"
 import {fileURLToPath} from "node:url"
+import {dxfViewerPatches} from "./dxf_viewer_patches.mjs"
 
 const here = dirname(fileURLToPath(import.meta.url))
 const [outdir] = process.argv.slice(2)
@@ -54,7 +55,8 @@ const bundle = (entry, out, format, plugins = []) => build({
 })
 await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly]),
                    bundle("opening.js", "opening.js", "iife"),
-                   bundle("worker.js", "worker.js", "iife", [patternsWhenNeeded])])
+                   bundle("worker.js", "worker.js", "iife",
+                          [patternsWhenNeeded, dxfViewerPatches(here)])])
 for (const file of ["index.html", "boot.js"]) {
     copyFileSync(join(here, "src", file), join(outdir, file))
 }
