@@ -60,7 +60,7 @@ void BM_ReadDrawing(benchmark::State& state) {
     for (auto _ : state) {
         dxf::ReadResult result = dxf::readDrawing(benchFile());
         if (!result) return state.SkipWithError(result.error().c_str());
-        labels = (*result)->database().entityIds().size();
+        labels = (*result)->database().entityCount();
         benchmark::DoNotOptimize(labels);
         // Closing the drawing is not reading it.
         state.PauseTiming();

@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.error().c_str());
         return 1;
     }
-    std::printf("%zu entities\n", (*result)->database().entityIds().size());
+    std::printf("%zu entities\n", (*result)->database().entityCount());
     return 0;
 }

@@ -22,12 +22,14 @@ std::string releaseOf(std::string_view code) {
     return std::string(code);
 }
 
+// By class, without building the entities a drawing defers.
 int countLabels(const AcDbDatabase& database) {
     int labels = 0;
-    for (AcDbObjectId id : database.entityIds()) {
-        const AcDbEntity* entity = database.peek(id);
-        if (entity != nullptr && !id.isErased() &&
-            (AcDbText::cast(entity) != nullptr || AcDbMText::cast(entity) != nullptr)) {
+    for (std::size_t i = 0; i < database.entityCount(); ++i) {
+        const AcDbObjectId id = database.entityAt(i);
+        const AcRxClass* kind = database.classOf(id);
+        if (kind != nullptr && !id.isErased() &&
+            (kind->isDerivedFrom(AcDbText::desc()) || kind->isDerivedFrom(AcDbMText::desc()))) {
             ++labels;
         }
     }

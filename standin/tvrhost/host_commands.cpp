@@ -154,7 +154,7 @@ void runHelp(Host& host, const std::string&) {
 }  // namespace
 
 DrawingState stateOf(const AcDbDatabase& database) {
-    return {database.entityIds().size(), database.handseed().value()};
+    return {database.entityCount(), database.handseed().value()};
 }
 
 const HostCommand* findHostCommand(const std::string& name) {

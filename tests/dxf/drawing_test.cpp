@@ -91,6 +91,53 @@ TEST(DrawingTest, ReadsLabelsWithTheirProperties) {
     EXPECT_EQ(0x40u, drawing->database().handseed().value());
 }
 
+// A label's handle is the group 5 of its own data wherever it stands (not one inside 102
+// brackets or after group 101; the last of two); a handle used twice gets one in memory. A
+// drawing that gives its code page and model space's owner only after some labels has those
+// labels as they were read, though they are built later.
+TEST(DrawingTest, GivesLabelsTheirOwnHandlesAndWhatWasKnownWhenTheyWereRead) {
+    const std::string early = "0 TEXT|5 20|330 1B|8 0|10 0|20 0|30 0|40 1|1 \xD7\xAE|";
+    const auto drawing = parse(
+        dxfOf("0 SECTION|2 ENTITIES|" + early + "0 ENDSEC|" + kHeader2000 +
+              "0 SECTION|2 ENTITIES|"
+              "0 TEXT|330 1F|5 2A|8 0|10 0|20 0|30 0|40 1|1 after owner|"
+              "0 TEXT|102 {ACAD_REACTORS|5 2F|102 }|5 2B|8 0|10 0|20 0|30 0|40 1|1 after brackets|"
+              "0 TEXT|5 2C|8 0|5 2D|10 0|20 0|30 0|40 1|1 second of two|"
+              "0 MTEXT|5 2E|8 0|10 0|20 0|30 0|40 1|1 embedded|101 Embedded Object|5 30|"
+              "0 TEXT|5 2A|8 0|10 0|20 0|30 0|40 1|1 used twice|"
+              "0 ENDSEC|0 EOF"));
+    ASSERT_NE(nullptr, drawing);
+    const struct {
+        std::uint64_t handle;
+        std::u16string text;
+    } rows[] = {{0x2A, u"after owner"},
+                {0x2B, u"after brackets"},
+                {0x2D, u"second of two"},
+                {0x2E, u"embedded"},
+                {0x40, u"used twice"}};
+    for (const auto& row : rows) {
+        const AcDbEntity* label = entityOf(*drawing, row.handle);
+        ASSERT_NE(nullptr, label) << std::hex << row.handle;
+        const AcDbText* text = AcDbText::cast(label);
+        const AcDbMText* mtext = AcDbMText::cast(label);
+        EXPECT_EQ(row.text, text ? standin::text(*text) : standin::contents(*mtext));
+    }
+    EXPECT_EQ(nullptr, entityOf(*drawing, 0x2C));
+    ASSERT_EQ(1u, drawing->warnings().size());
+    EXPECT_EQ("plan.dxf:231: handle 2A is used twice; this entity gets another one in memory",
+              drawing->warnings()[0]);
+
+    // Read before the header and the tables: in the code page and model space of none.
+    const auto alone = parse(dxfOf("0 SECTION|2 ENTITIES|" + early + "0 ENDSEC|0 EOF"));
+    const auto* first = AcDbText::cast(entityOf(*drawing, 0x20));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(standin::text(*AcDbText::cast(entityOf(*alone, 0x20))), standin::text(*first));
+    EXPECT_NE(u"\u6869", standin::text(*first));
+    EXPECT_TRUE(standin::inModelSpace(*first));
+    EXPECT_EQ("CP936", drawing->codec().charset());
+    EXPECT_EQ(0x1Fu, drawing->modelSpaceOwner());
+}
+
 TEST(DrawingTest, NamesTheEntitiesOutsideTheDatabaseByHandle) {
     std::string header = kHeader2000;
     header.insert(header.find("0 ENDBLK"),

@@ -271,15 +271,24 @@ TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
 
     ReadResult again = readDrawing(plan);
     ASSERT_TRUE(again) << again.error();
-    const AcDbDatabase& database = (**again).database();
+    AcDbDatabase& database = (**again).database();
     EXPECT_EQ("LINE", database.outsideEntityType(AcDbHandle(0x2D)));
+    const AcDbObjectId looked = database.idOf(AcDbHandle(0x2A));
+    ASSERT_NE(nullptr, database.peek(looked));
     {
         std::fstream inPlace(plan, std::ios::binary | std::ios::in | std::ios::out);
         inPlace.seekp(0);
         inPlace << "999";
     }
-    // Nor read: a pick explains no more than that nothing has that handle.
+    // Nor read: a pick explains no more than that nothing has that handle. A label looked at
+    // before stays as it was read; one never looked at can no longer be built from the file.
     EXPECT_EQ("", database.outsideEntityType(AcDbHandle(0x2D)));
+    EXPECT_EQ(u"K1+200 \u6869", standin::text(*AcDbText::cast(database.peek(looked))));
+    const AcDbObjectId unread = database.idOf(AcDbHandle(0x2B));
+    EXPECT_EQ(nullptr, database.peek(unread));
+    AcDbEntity* opened = nullptr;
+    EXPECT_EQ(Acad::eNotApplicable, acdbOpenAcDbEntity(opened, unread, AcDb::kForRead));
+    EXPECT_EQ(0, database.openCount());
     const std::string refused = plan.string() +
                                 " was changed by another program after it was read; read it "
                                 "again before writing the drawing";

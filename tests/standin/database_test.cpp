@@ -108,6 +108,55 @@ TEST(Database, FindsEveryHandleOfALargeDrawing) {
     EXPECT_EQ(host.database.entityIds().size(), added.size());
 }
 
+// Entities added deferred are built once, the first time they are peeked at or opened, with
+// their ids; counting and classes need none built. One that can no longer be built is not
+// there to peek at and refuses to open, and is asked for again the next time.
+TEST(Database, BuildsADeferredEntityWhenFirstLookedAt) {
+    struct Builder final : AcDbDatabase::EntityBuilder {
+        mutable std::vector<std::size_t> built;
+        bool fails = false;
+        std::unique_ptr<AcDbEntity> build(std::size_t key) const override {
+            built.push_back(key);
+            if (fails) return nullptr;
+            auto label = std::make_unique<AcDbText>();
+            label->setHeight(static_cast<double>(key));
+            return label;
+        }
+    } builder;
+    HostFixture host;
+    host.database.setEntityBuilder(&builder);
+    const AcDbObjectId first =
+        host.database.addDeferredEntity(AcDbText::desc(), 7, AcDbHandle(0x2A));
+    const AcDbObjectId second = host.database.addDeferredEntity(AcDbText::desc(), 8);
+    const AcDbObjectId third = host.database.addDeferredEntity(AcDbText::desc(), 9);
+    EXPECT_TRUE(host.database.addDeferredEntity(AcDbText::desc(), 10, AcDbHandle(0x2A)).isNull())
+        << "a used handle is refused as by addEntity";
+    EXPECT_EQ(second.handle(), AcDbHandle(0x2B));
+    EXPECT_EQ(host.database.entityCount(), 3u);
+    EXPECT_EQ(host.database.entityAt(2), third);
+    EXPECT_EQ(host.database.classOf(first), AcDbText::desc());
+    EXPECT_TRUE(builder.built.empty());
+
+    const auto* label = AcDbText::cast(host.database.peek(first));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->height(), 7.0);
+    EXPECT_EQ(label->objectId(), first);
+    AcDbEntity* opened = nullptr;
+    ASSERT_EQ(acdbOpenAcDbEntity(opened, first, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(opened, label);
+    EXPECT_EQ(opened->close(), Acad::eOk);
+    EXPECT_EQ(builder.built, std::vector<std::size_t>{7});
+
+    builder.fails = true;
+    EXPECT_EQ(host.database.peek(second), nullptr);
+    EXPECT_EQ(acdbOpenAcDbEntity(opened, second, AcDb::kForRead), Acad::eNotApplicable);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(host.database.openCount(), 0);
+    builder.fails = false;
+    ASSERT_NE(host.database.peek(second), nullptr);
+    EXPECT_EQ(builder.built, (std::vector<std::size_t>{7, 8, 8, 8}));
+}
+
 TEST(Database, CountsEveryOpenUntilItIsClosed) {
     HostFixture host;
     AcDbObjectId id = host.addText(u"K1+200", {0, 0, 0});

@@ -19,27 +19,42 @@ AcDbDatabase::AcDbDatabase() : slots_(std::make_unique<Slots>()) {}
 
 AcDbDatabase::~AcDbDatabase() = default;
 
-AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle) {
-    if (entity == nullptr) return {};
-    // An entity in a drawing is owned there; no caller can hold it in a unique_ptr.
-    assert(entity->objectId().isNull());
+AcDbStub* AcDbDatabase::addSlot(AcDbHandle handle) {
     if (handle.isNull()) {
-        if (!hasHandleLeft()) return {};
+        if (!hasHandleLeft()) return nullptr;
         handle = handseed_;
     }
     AcDbStub& stub = slots_->inOrder.emplace_back();
     stub.handle = handle;
     if (!slots_->byHandle.insert(&stub)) {
         slots_->inOrder.pop_back();
-        return {};
+        return nullptr;
     }
     slots_->largestHandle = std::max(slots_->largestHandle, handle.value());
     stub.database = this;
-    stub.entity = std::move(entity);
-    const AcDbObjectId id = StandinAccess::makeId(&stub);
-    StandinAccess::setObjectId(*stub.entity, id);
     if (handle.value() >= handseed_.value()) handseed_ = AcDbHandle(seedPast(handle.value()));
+    return &stub;
+}
+
+AcDbObjectId AcDbDatabase::addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle) {
+    if (entity == nullptr) return {};
+    // An entity in a drawing is owned there; no caller can hold it in a unique_ptr.
+    assert(entity->objectId().isNull());
+    AcDbStub* stub = addSlot(handle);
+    if (stub == nullptr) return {};
+    stub->kind = entity->isA();
+    stub->entity = std::move(entity);
+    const AcDbObjectId id = StandinAccess::makeId(stub);
+    StandinAccess::setObjectId(*stub->entity, id);
     return id;
+}
+
+AcDbObjectId AcDbDatabase::addDeferredEntity(AcRxClass* kind, std::size_t key, AcDbHandle handle) {
+    AcDbStub* stub = addSlot(handle);
+    if (stub == nullptr) return {};
+    stub->kind = kind;
+    stub->key = key;
+    return StandinAccess::makeId(stub);
 }
 
 AcDbObjectId AcDbDatabase::appendToModelSpace(AcDbEntity* entity) {
@@ -60,9 +75,31 @@ std::vector<AcDbObjectId> AcDbDatabase::entityIds() const {
     return ids;
 }
 
+std::size_t AcDbDatabase::entityCount() const { return slots_->inOrder.size(); }
+
+AcDbObjectId AcDbDatabase::entityAt(std::size_t index) const {
+    return StandinAccess::makeId(&slots_->inOrder[index]);
+}
+
+AcRxClass* AcDbDatabase::classOf(AcDbObjectId id) const {
+    if (id.isNull() || id.database() != this) return nullptr;
+    return StandinAccess::stubOf(id)->kind;
+}
+
+AcDbEntity* AcDbDatabase::entityOf(AcDbStub& stub) const {
+    if (stub.entity == nullptr) {
+        assert(builder_ != nullptr);
+        stub.entity = builder_->build(stub.key);
+        if (stub.entity == nullptr) return nullptr;
+        assert(stub.entity->isA() == stub.kind);
+        StandinAccess::setObjectId(*stub.entity, StandinAccess::makeId(&stub));
+    }
+    return stub.entity.get();
+}
+
 const AcDbEntity* AcDbDatabase::peek(AcDbObjectId id) const {
     if (id.isNull() || id.database() != this) return nullptr;
-    return StandinAccess::stubOf(id)->entity.get();
+    return entityOf(*StandinAccess::stubOf(id));
 }
 
 Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode,
@@ -72,8 +109,9 @@ Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id,
     if (id.database() != this) return Acad::eUnknownHandle;
     AcDbStub* stub = StandinAccess::stubOf(id);
     if (stub->erased && !openErased) return Acad::eWasErased;
+    entity = entityOf(*stub);
+    if (entity == nullptr) return Acad::eNotApplicable;
     ++stub->openCount;
-    entity = stub->entity.get();
     return Acad::eOk;
 }
 

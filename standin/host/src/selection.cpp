@@ -124,6 +124,10 @@ std::string whyNotPicked(const AcDbDatabase& database, AcDbHandle handle, const 
     std::string name = handleText(handle.value());
     AcDbObjectId id = database.idOf(handle);
     const AcDbEntity* entity = database.peek(id);
+    if (entity == nullptr && !id.isNull()) {
+        return "the entity with handle " + name +
+               " can no longer be read: its file was changed by another program";
+    }
     if (entity == nullptr) {
         std::string outside = database.outsideEntityType(handle);
         std::transform(outside.begin(), outside.end(), outside.begin(), asciiUpper<char>);

@@ -1,11 +1,10 @@
 // Reads the header, the block records and the labels of a document into a Drawing, as the
-// document hands over each record it has checked. Only the records it needs are tokenized
-// again; the other entities stay bytes of the document.
+// document hands over each record it has checked. A label gets its id and handle at once and
+// its entity when first looked at; the other entities stay bytes of the document.
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 
 #include "heap_ahead.h"
 #include "label_record.h"
@@ -145,9 +144,13 @@ EntityGroups scanLabel(GroupCursor groups, std::string_view type) {
     return e;
 }
 
-// The label of those groups on that layer, with that style (null: Standard).
-std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& codec,
-                                      const std::u16string& layer, const std::u16string* style) {
+// The label of those groups.
+std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& codec) {
+    const std::u16string layer = codec.decode(e.values[kLayer].value_or("0"), false);
+    const std::optional<std::u16string> style =
+        e.has(kStyle) && *e.values[kStyle] != "Standard"
+            ? std::optional(codec.decode(*e.values[kStyle], false))
+            : std::nullopt;
     std::unique_ptr<AcDbEntity> entity;
     if (e.type == "TEXT") {
         auto text = std::make_unique<AcDbText>();
@@ -206,14 +209,15 @@ class DrawingReader final : public RecordVisitor {
     // The drawing, once its document has been read with `error` as the result.
     ReadResult finish(const standin::Result<void>& read);
 
-    void visitRecord(const Document& doc, const Record& record, std::string_view type) override {
+    void visitRecord(const Document& doc, const Record& record, std::string_view type,
+                     const RecordHandle& handle) override {
         if (type == "SECTION") {
             section_ = doc.sections().back().name;
             if (section_ == "HEADER") readHeader(doc, record);
         } else if (type == "ENDSEC") {
             section_ = {};
         } else if (section_ == "TABLES") {
-            if (type == "BLOCK_RECORD") readBlockRecord(doc.groups(record));
+            if (type == "BLOCK_RECORD") readBlockRecord(doc, record);
         } else if (section_ == "BLOCKS") {
             if (type == "BLOCK") {
                 inBlock_ = true;
@@ -228,10 +232,13 @@ class DrawingReader final : public RecordVisitor {
             } else if (type == "ENDBLK") {
                 inBlock_ = false;
             } else if (inBlock_ && isLabel(type)) {
-                addLabel(doc, record, type, blockIsModelSpace_);
+                addLabel(doc, record, type, handle,
+                         blockIsModelSpace_ ? Drawing::LabelPlace::kModelSpaceBlock
+                                            : Drawing::LabelPlace::kOtherBlock);
             }
         } else if (section_ == "ENTITIES" && isLabel(type)) {
-            addLabel(doc, record, type, false);
+            addLabel(doc, record, type, handle,
+                     inBlock_ ? Drawing::LabelPlace::kOtherBlock : Drawing::LabelPlace::kEntities);
         }
     }
 
@@ -254,12 +261,14 @@ class DrawingReader final : public RecordVisitor {
             }
         }
         std::string warning;
+        buildLabelsSoFar(doc);
         d_.codec_ = TextCodec::forDrawing(d_.version_, codePage, warning);
         if (!warning.empty()) d_.warnings_.push_back(doc.name() + ": " + warning);
         d_.database_.setHandseed(AcDbHandle(d_.handseed_));
     }
 
-    void readBlockRecord(GroupCursor groups) {
+    void readBlockRecord(const Document& doc, const Record& record) {
+        GroupCursor groups = doc.groups(record);
         std::uint64_t handle = 0;
         bool modelSpace = false;
         for (Group g; groups.next(g);) {
@@ -268,40 +277,40 @@ class DrawingReader final : public RecordVisitor {
                 modelSpace =
                     standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
         }
-        if (modelSpace) d_.modelSpaceOwner_ = handle;
+        if (modelSpace && handle != d_.modelSpaceOwner_) {
+            buildLabelsSoFar(doc);
+            d_.modelSpaceOwner_ = handle;
+        }
     }
 
-    // A layer's or style's name, decoded once for all the labels that give it.
-    const std::u16string& nameOf(std::string_view bytes) {
-        auto found = names_.find(bytes);
-        if (found == names_.end()) {
-            found = names_.emplace(bytes, d_.codec_.decode(bytes, false)).first;
-        }
-        return found->second;
+    // Labels are built with the code page and model space's owner that the drawing has when
+    // they are first looked at. A drawing that gives either after some labels (sections out of
+    // DXF's order, a second *Model_Space) has the labels before built at once, with what was
+    // known when they were read.
+    void buildLabelsSoFar(const Document& doc) {
+        d_.fileLabels_.document = &doc;
+        const AcDbDatabase& database = d_.database_;
+        for (std::size_t i = 0; i < database.entityCount(); ++i)
+            database.peek(database.entityAt(i));
+        d_.fileLabels_.document = &d_.document_;
     }
 
     void addLabel(const Document& doc, const Record& record, std::string_view type,
-                  bool blockIsModelSpace) {
-        const EntityGroups e = scanLabel(doc.groups(record), type);
-        const std::u16string& layer = nameOf(e.values[kLayer].value_or("0"));
-        const std::u16string* style =
-            e.has(kStyle) && *e.values[kStyle] != "Standard" ? &nameOf(*e.values[kStyle]) : nullptr;
-        const std::uint64_t owner = e.handle(kOwner);
-        const bool modelSpace =
-            inBlock_ ? blockIsModelSpace
-                     : e.integer(kPaperSpace) == 0 &&
-                           (d_.modelSpaceOwner_ == 0 || owner == 0 || owner == d_.modelSpaceOwner_);
-        auto entity = makeLabel(e, d_.codec_, layer, style);
-        standin::setInModelSpace(*entity, modelSpace);
-        AcDbObjectId id = d_.database_.addEntity(std::move(entity), AcDbHandle(e.handle(kHandle)));
-        if (id.isNull()) {
+                  const RecordHandle& recordHandle, Drawing::LabelPlace place) {
+        const std::uint64_t handle = recordHandle.known
+                                         ? recordHandle.value
+                                         : scanLabel(doc.groups(record), type).handle(kHandle);
+        AcRxClass* const kind = type == "TEXT" ? AcDbText::desc() : AcDbMText::desc();
+        const std::size_t key = d_.entityRecords_.size();
+        if (d_.database_.addDeferredEntity(kind, key, AcDbHandle(handle)).isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
             d_.warnings_.push_back(doc.name() + ":" + std::to_string(record.line) + ": handle " +
-                                   standin::handleText(e.handle(kHandle)) +
+                                   standin::handleText(handle) +
                                    " is used twice; this entity gets another one in memory");
-            d_.database_.addEntity(std::move(entity));
+            d_.database_.addDeferredEntity(kind, key);
         }
         d_.entityRecords_.push_back(record);
+        d_.labelPlaces_.push_back(place);
         if (d_.entityRecords_.size() % kLabelsPerHeapCheck == 0) heap_.bringIn();
     }
 
@@ -313,7 +322,6 @@ class DrawingReader final : public RecordVisitor {
     std::string_view section_;
     bool inBlock_ = false;
     bool blockIsModelSpace_ = false;
-    std::unordered_map<std::string_view, std::u16string> names_;
     HeapAhead heap_;
 };
 
@@ -329,6 +337,24 @@ ReadResult DrawingReader::finish(const standin::Result<void>& read) {
     d_.database_.setHandseed(
         AcDbHandle(std::max(d_.handseed_, AcDbDatabase::seedPast(doc.largestHandle()))));
     return std::move(drawing_);
+}
+
+std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {
+    const Drawing& d = drawing_;
+    // The label's record is read again from the document's bytes, which must still be the
+    // ones checked (as in typeOf).
+    if (!document->checkUnchanged()) return nullptr;
+    const Record& record = d.entityRecords_[key];
+    const EntityGroups e = scanLabel(document->groups(record), document->recordType(record));
+    bool modelSpace = d.labelPlaces_[key] == LabelPlace::kModelSpaceBlock;
+    if (d.labelPlaces_[key] == LabelPlace::kEntities) {
+        const std::uint64_t owner = e.handle(kOwner);
+        modelSpace = e.integer(kPaperSpace) == 0 &&
+                     (d.modelSpaceOwner_ == 0 || owner == 0 || owner == d.modelSpaceOwner_);
+    }
+    std::unique_ptr<AcDbEntity> entity = makeLabel(e, d.codec_);
+    standin::setInModelSpace(*entity, modelSpace);
+    return entity;
 }
 
 std::string Drawing::FileEntities::typeOf(AcDbHandle handle) const {

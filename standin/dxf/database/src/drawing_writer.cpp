@@ -82,7 +82,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
                                                 : fileIndexByHandle.find(cloneSource.value());
         if (found != fileIndexByHandle.end() && found->second < fileCount) {
             const AcDbEntity* entity = d.database().peek(ids[found->second]);
-            if (entity->isA() == label->isA()) {
+            if (entity != nullptr && entity->isA() == label->isA()) {
                 source.entity = entity;
                 source.groups = doc.recordGroups(d.entityRecords()[found->second]);
                 source.inModelSpace = standin::inModelSpace(*entity);

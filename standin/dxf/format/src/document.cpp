@@ -394,6 +394,11 @@ class Document::Parser {
             std::uint64_t handle = 0;
             if (!plainHandle(group.value, handle)) parseHandle(group.value, handle);
             doc_.largestHandle_ = std::max(doc_.largestHandle_, handle);
+            if (group.code == 5) {
+                recordHandle_.known = groupIndex_ == recordGroup_ + 1;
+                recordHandle_.value = handle;
+                ++handleGroups_;
+            }
         }
         return {};
     }
@@ -432,6 +437,9 @@ class Document::Parser {
         }
         record_ = {groupBegin, groupBegin, group.line};
         recordType_ = type;
+        recordGroup_ = groupIndex_;
+        recordHandle_ = {};
+        handleGroups_ = 0;
         if (type == "SECTION") {
             place_ = Place::kSectionName;
             sectionLine_ = group.line;
@@ -446,7 +454,9 @@ class Document::Parser {
     void endRecord(std::size_t end) {
         if (visitor_ == nullptr || record_.line == 0) return;
         record_.end = end;
-        visitor_->visitRecord(doc_, record_, recordType_);
+        RecordHandle handle = recordHandle_;
+        handle.known = handle.known && handleGroups_ <= 1;
+        visitor_->visitRecord(doc_, record_, recordType_, handle);
     }
 
     Document& doc_;
@@ -458,6 +468,9 @@ class Document::Parser {
     bool inHeader_ = false;
     Record record_;  // the record being read; line 0 before the first
     std::string_view recordType_;
+    std::size_t recordGroup_ = 0;  // the index of the record's code 0 group
+    RecordHandle recordHandle_;    // its group 5 so far
+    std::size_t handleGroups_ = 0;
     std::size_t nextWindow_ = 0;  // where the mapping is next told how far parsing is
 };
 

@@ -2,8 +2,12 @@
 // and close accounting. A drawing may keep some of its entities outside the database (a DXF
 // file's entities other than labels stay bytes of the file); the database can still name the
 // type of such an entity by its handle, through the describer that the drawing installs.
+// A drawing may also add entities without building them (a file's labels, by the hundred
+// thousand, of which a user looks at a few): the database holds their handle and class and
+// has the drawing's builder make each one the first time it is peeked at or opened.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +38,23 @@ class AcDbDatabase {
     // entity is null, the handle is already used or no handle is left; the caller then keeps
     // its entity.
     AcDbObjectId addEntity(std::unique_ptr<AcDbEntity>&& entity, AcDbHandle handle = {});
+    // Makes the entities that a drawing added deferred, from the key it gave each.
+    class EntityBuilder {
+      public:
+        // The entity of that key, of the class it was added with; null when it can no longer
+        // be made (what it was to be made from has changed), and it stays unbuilt.
+        virtual std::unique_ptr<AcDbEntity> build(std::size_t key) const = 0;
+
+      protected:
+        ~EntityBuilder() = default;
+    };
+    // Installs the builder of deferred entities. It must outlive every question asked of the
+    // database.
+    void setEntityBuilder(const EntityBuilder* builder) { builder_ = builder; }
+    // As addEntity, for an entity of class `kind` that the builder makes from `key` when it is
+    // first peeked at or opened.
+    AcDbObjectId addDeferredEntity(AcRxClass* kind, std::size_t key, AcDbHandle handle = {});
+
     // Adds an entity that the caller allocated with new and no longer owns (as the jig's
     // append() does); it goes to model space with a new handle. The null id, and nothing
     // taken over, for a null entity, one that is already in a drawing, or when no handle is
@@ -65,11 +86,17 @@ class AcDbDatabase {
     }
     // Every entity's id in drawing order, erased ones included.
     std::vector<AcDbObjectId> entityIds() const;
+    // How many ids entityIds() gives, and the one at an index below that.
+    std::size_t entityCount() const;
+    AcDbObjectId entityAt(std::size_t index) const;
+    // The class of the entity, without building a deferred one; null for an unknown id.
+    AcRxClass* classOf(AcDbObjectId id) const;
     // Direct read access for the stand-in's own code (selection, file writers, tests); no
-    // open is counted. Null for an unknown id.
+    // open is counted. Null for an unknown id. Builds a deferred entity; null when that fails.
     const AcDbEntity* peek(AcDbObjectId id) const;
 
-    // Opening as acdbOpenAcDbEntity does; close() ends it.
+    // Opening as acdbOpenAcDbEntity does; close() ends it. eNotApplicable for a deferred
+    // entity that can no longer be built.
     Acad::ErrorStatus openEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
                                  bool openErased);
     // How many opens have not been closed, over all entities.
@@ -87,7 +114,11 @@ class AcDbDatabase {
 
   private:
     struct Slots;  // the entities' slots in drawing order and by handle
+    AcDbStub* addSlot(AcDbHandle handle);
+    AcDbEntity* entityOf(AcDbStub& stub) const;
+
     std::unique_ptr<Slots> slots_;
     AcDbHandle handseed_{1};
     const OutsideEntities* outside_ = nullptr;
+    const EntityBuilder* builder_ = nullptr;
 };

@@ -6,7 +6,12 @@
 // scanning the ENTITIES and BLOCKS sections again; the entities inside a block count, the
 // sub-entities VERTEX, SEQEND and ATTRIB and the BLOCK and ENDBLK records do not.
 //
-// Reading: `readDrawing` takes ASCII DXF of R12 to R2018 (AC1009 to AC1032). Labels of the
+// Reading: `readDrawing` takes ASCII DXF of R12 to R2018 (AC1009 to AC1032). Reading checks
+// every group of the file and gives each label its id and handle; the label's entity is built
+// from its record the first time it is peeked at or opened (most of a large drawing's labels
+// never are). The record is then read again from the document's bytes: once another program
+// has rewritten the file they are mapped from (Document::checkUnchanged), a label not built
+// before can no longer be (peek gives null, opening eNotApplicable). Labels of the
 // ENTITIES section are in model space unless they belong to paper space (group 67, or an owner
 // other than *Model_Space); labels inside blocks are not in model space. A label's group 5
 // becomes its database handle; labels without one (R12 drawings written without handles)
@@ -93,16 +98,38 @@ class Drawing {
         const Document& document_;
     };
 
-    Drawing() { database_.setOutsideEntities(&fileEntities_); }
+    // Builds the database entity of the file's label entityRecords()[key] from `document`:
+    // the drawing's own, or the one being read into it while reading.
+    class FileLabels final : public AcDbDatabase::EntityBuilder {
+      public:
+        explicit FileLabels(const Drawing& drawing)
+            : document(&drawing.document_), drawing_(drawing) {}
+        std::unique_ptr<AcDbEntity> build(std::size_t key) const override;
+
+        const Document* document;
+
+      private:
+        const Drawing& drawing_;
+    };
+    // Where a label lies, as far as its own groups do not tell: in a block (model space's or
+    // another) or among the ENTITIES, where its groups 67 and 330 say.
+    enum class LabelPlace : std::uint8_t { kEntities, kModelSpaceBlock, kOtherBlock };
+
+    Drawing() {
+        database_.setOutsideEntities(&fileEntities_);
+        database_.setEntityBuilder(&fileLabels_);
+    }
     friend class DrawingReader;
 
     Document document_;
     AcDbDatabase database_;
     FileEntities fileEntities_{document_};
+    FileLabels fileLabels_{*this};
     std::string version_ = "AC1009";
     TextCodec codec_;
     std::vector<std::string> warnings_;
     std::deque<Record> entityRecords_;
+    std::deque<LabelPlace> labelPlaces_;  // of entityRecords_[i]
     std::uint64_t modelSpaceOwner_ = 0;
     std::uint64_t handseed_ = 0;
     std::size_t handseedBegin_ = 0;

@@ -73,14 +73,23 @@ class GroupCursor {
 class Document;
 class FileMapping;
 
+// What reading learnt of a record's group 5 on the way. `known` when the record has no group
+// 5 (value 0) or has exactly one and it comes right after the record's type, as writers put an
+// entity's handle (value: that handle); otherwise (a group 5 further on may lie inside 102
+// brackets or in extended data, where it is no handle of the record's own) look at its groups.
+struct RecordHandle {
+    bool known = true;
+    std::uint64_t value = 0;
+};
+
 // Receives each record from Document::read as soon as it has been read and checked, in file
 // order, with the document so far (its bytes are all there; its sections so far). A reader
 // that builds on the document this way needs no second pass.
 class RecordVisitor {
   public:
     // `type` is the record's code 0 value without padding (e.g. "TEXT").
-    virtual void visitRecord(const Document& document, const Record& record,
-                             std::string_view type) = 0;
+    virtual void visitRecord(const Document& document, const Record& record, std::string_view type,
+                             const RecordHandle& handle) = 0;
 
   protected:
     ~RecordVisitor() = default;
