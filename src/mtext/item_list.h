@@ -95,18 +95,11 @@ class ItemList {
 
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ < capacity_) {
-            T* const made =
-                ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)..., arena_);
-            ++size_;
-            return *made;
-        }
-        // The new element is made before the old ones move: `args` may refer to one of them.
-        const std::size_t capacity = size_ == 0 ? 4 : 2 * std::size_t{size_};
-        T* const bigger = allocate(capacity);
-        ::new (static_cast<void*>(bigger + size_)) T(std::forward<Args>(args)..., arena_);
-        moveTo(bigger, capacity);
-        return data_[size_++];
+        if (size_ == capacity_) return emplaceGrowing(std::forward<Args>(args)...);
+        T* const made =
+            ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)..., arena_);
+        ++size_;
+        return *made;
     }
     void push_back(const T& item) { emplace_back(item); }
     void push_back(T&& item) { emplace_back(std::move(item)); }
@@ -130,6 +123,15 @@ class ItemList {
     }
 
   private:
+    template <class... Args>
+    T& emplaceGrowing(Args&&... args) {
+        // The new element is made before the old ones move: `args` may refer to one of them.
+        const std::size_t capacity = size_ == 0 ? 4 : 2 * std::size_t{size_};
+        T* const bigger = allocate(capacity);
+        ::new (static_cast<void*>(bigger + size_)) T(std::forward<Args>(args)..., arena_);
+        moveTo(bigger, capacity);
+        return data_[size_++];
+    }
     T* allocate(std::size_t capacity) {
         if (capacity > kMaxSize) throw std::length_error("ItemList longer than kMaxSize");
         return static_cast<T*>(itemAllocate(arena_, capacity * sizeof(T)));

@@ -47,18 +47,28 @@ inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, 
     std::size_t i = begin;
 #if TVR_SCAN_SSE2
     const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    const auto marksAt = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+    };
     for (; i + 8 <= end; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        const unsigned marks = marksAt(i);
         if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 2;
     }
-#endif
+    if (i < end && end >= 8) {
+        // The last eight units before `end`, of which those before `i` are already searched.
+        const std::size_t last = end - 8;
+        const unsigned marks = marksAt(last) >> (2 * (i - last));
+        return marks != 0 ? i + static_cast<std::size_t>(std::countr_zero(marks)) / 2 : kNone;
+    }
+#else
     if constexpr (word::kUsable) {
         for (; i + 4 <= end; i += 4) {
             const std::uint64_t marks = word::equal(word::load(units + i), c);
             if (marks != 0) return i + word::firstLane(marks);
         }
     }
+#endif
     for (; i < end; ++i) {
         if (units[i] == c) return i;
     }
