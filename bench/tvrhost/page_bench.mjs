@@ -8,7 +8,9 @@
 //   50,000 entities), each run in a fresh browser context (nothing cached);
 // - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
 //   sample to the page having redrawn the label where the host put it, over 300 moves;
-// - placed and drawn: from the click that puts the label down to the drawing showing it.
+// - placed and drawn: from the click that puts the label down to the drawing showing it;
+// - pan: on the large drawing seen whole, from a mouse move that drags the view to the second
+//   frame after it (the first with the view moved is then on the screen), over 30 moves.
 import {execFileSync, spawn} from "node:child_process"
 import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
 import {createRequire} from "node:module"
@@ -44,8 +46,8 @@ const percentile = (values, p) => {
 }
 const ms = v => v.toFixed(1) + " ms"
 
-async function timeDrawn(browser, url, count) {
-    const times = []
+async function timeDrawn(browser, url, count, pan = false) {
+    const times = [], panned = []
     for (let i = 0; i < count; i++) {
         const context = await browser.newContext({viewport: {width: 1200, height: 800}})
         const page = await context.newPage()
@@ -54,9 +56,25 @@ async function timeDrawn(browser, url, count) {
         await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
                                    !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
         times.push(Date.now() - started)
+        if (pan) panned.push(...await timePan(page))
         await context.close()
     }
-    return times
+    return {times, panned}
+}
+
+async function timePan(page) {
+    const steps = []
+    await page.mouse.move(600, 400)
+    await page.mouse.down()
+    for (let i = 1; i <= 30; i++) {
+        const started = Date.now()
+        await page.mouse.move(600 + 10 * i, 400 + 5 * i)
+        await page.evaluate(() => new Promise(done =>
+            requestAnimationFrame(() => requestAnimationFrame(done))))
+        steps.push(Date.now() - started)
+    }
+    await page.mouse.up()
+    return steps
 }
 
 async function timeDrag(browser, url) {
@@ -122,7 +140,7 @@ try {
     execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), large, "50000"])
 
     let host = await startHost(sample)
-    const drawnSample = await timeDrawn(browser, host.url, runs)
+    const {times: drawnSample} = await timeDrawn(browser, host.url, runs)
     console.log(`sample drawn (${runs} runs):          median ${ms(percentile(drawnSample, 50))}, ` +
                 `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)` + loadNote())
     const drag = await timeDrag(browser, host.url)
@@ -133,11 +151,14 @@ try {
     console.log(`placed and drawn:                 ${ms(drag.placed)}`)
     host.child.kill("SIGTERM")
     host = await startHost(large)
-    const drawnLarge = await timeDrawn(browser, host.url, largeRuns)
+    const {times: drawnLarge, panned} = await timeDrawn(browser, host.url, largeRuns, true)
     host.child.kill("SIGTERM")
     const mb = (statSync(large).size / 1e6).toFixed(1)
     console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +
                 `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)` + loadNote())
+    console.log(`${mb} MB drawing panned (${panned.length} moves): move to frame p50 ` +
+                `${ms(percentile(panned, 50))}, p95 ${ms(percentile(panned, 95))}, ` +
+                `max ${ms(Math.max(...panned))}` + loadNote())
 } finally {
     await browser.close()
     rmSync(folder, {recursive: true, force: true})

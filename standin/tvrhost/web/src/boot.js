@@ -16,6 +16,10 @@ window.tvrBoot = (() => {
         headers: {"Content-Type": "application/json"},
         body: "{}",
     }).then(response => response.ok ? response.json() : {client: null}).catch(() => ({client: null}))
+    // The outlines of the labels, for the first load: {labels}, or null when not to be had (the
+    // page then asks again). A large drawing has megabytes of them.
+    boot.labels = fetch("api/labels").then(response => response.ok ? response.json() : null)
+        .catch(() => null)
     // The worker's first load: {revision, scene, dxf} as dxf-viewer's worker answers a load, or
     // null when it failed (the page then asks for the drawing itself).
     // A worker that fails to start answers nothing, which counts as a failure too.

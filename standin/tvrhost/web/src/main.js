@@ -306,8 +306,10 @@ async function loadDrawing(revision) {
     stats.opened ||= opened !== null
     const loaded = opened ? opened.revision : revision
     const port = workerPort(opened)
+    const early = boot.labels
+    boot.labels = null
     try {
-        const outlines = call("GET", "labels")
+        const outlines = (early ?? Promise.resolve(null)).then(got => got ?? call("GET", "labels"))
         // The first revision goes into the viewer made at start, later ones into the other.
         const target = shownRevision < 0 ? front : (back ??= makeViewer())
         // Labels too small to read in the view the drawing is going to be shown in are drawn as
