@@ -72,6 +72,9 @@ TEST(DocumentTest, AcceptsUnusualButValidForms) {
          "0\nEOF\n",
          "1 0=SECTION|2=X|10=1E+99|20=.5|30=-5.|70=-3|5=FFFFFFFFFFFFFFFF\n15 0=ENDSEC\n"
          "17 0=EOF\n"},
+        {"0\nSECTION\n2\nX\n10\n-1234567890.1234\n20\n12345678901234567\n30\n7\n0\nENDSEC\n"
+         "0\nEOF\n",
+         "1 0=SECTION|2=X|10=-1234567890.1234|20=12345678901234567|30=7\n11 0=ENDSEC\n13 0=EOF\n"},
     };
     for (const auto& row : cases) {
         Document document;
@@ -112,6 +115,19 @@ TEST(DocumentTest, RefusesBadInputNamingTheLine) {
          "plan.dxf:8: group 40 needs a number, got '1e'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 40\n-\n",
          "plan.dxf:8: group 40 needs a number, got '-'"},
+        // Values with more of the file after them, read as a whole block at once.
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.2.3\n 20\n-1234567890.1234\n",
+         "plan.dxf:8: group 10 needs a number, got '1.2.3'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1-2\n 20\n-1234567890.1234\n",
+         "plan.dxf:8: group 10 needs a number, got '1-2'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n-.\n 20\n-1234567890.1234\n",
+         "plan.dxf:8: group 10 needs a number, got '-.'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1 2\n 20\n-1234567890.1234\n",
+         "plan.dxf:8: group 10 needs a number, got '1 2'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n1.5\xB1\n 20\n-1234567890.1234\n",
+         "plan.dxf:8: group 10 needs a number, got '1.5\xB1'"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 10\n-1234567890.12345.\n 20\n0\n 30\n0\n",
+         "plan.dxf:8: group 10 needs a number, got '-1234567890.12345.'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n99999999999999999999\n",
          "plan.dxf:8: group 70 needs an integer, got '99999999999999999999'"},
         {"  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n 70\n1.0\n",

@@ -5,6 +5,11 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "file_read.h"
 #include "standin/path_text.h"
@@ -51,6 +56,65 @@ bool takeLine(std::string_view bytes, std::size_t& pos, std::string_view& line) 
     line = std::string_view(start, length);
     return true;
 }
+
+// The '\n's of the bytes, found 64 bytes at a time: a block's ten or so lines cost a few vector
+// compares together instead of a search each. Asked for positions that only move forward.
+class NewlineMap {
+  public:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    explicit NewlineMap(std::string_view bytes) : bytes_(bytes), bits_(bitsAt(0)) {}
+
+    // The offset of the first '\n' at or after `from`, or kNone.
+    std::size_t next(std::size_t from) {
+        for (;;) {
+            if (from - begin_ < kBlock) {
+                const std::uint64_t bits = bits_ >> (from - begin_);
+                if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+                from = begin_ + kBlock;
+            }
+            if (from >= bytes_.size()) return kNone;
+            begin_ = from;
+            bits_ = bitsAt(from);
+        }
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 64;
+
+    // Bit i: whether the byte at `from` + i is a '\n' (none past the end).
+    std::uint64_t bitsAt(std::size_t from) const {
+        const char* p = bytes_.data() + from;
+        std::uint64_t bits = 0;
+        if (bytes_.size() - from < kBlock) {
+            for (std::size_t i = 0; i < bytes_.size() - from; ++i) {
+                bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+            }
+            return bits;
+        }
+        // The file streams through once, from the system's cache: asking for the bytes a
+        // little ahead hides part of the wait for memory.
+        __builtin_prefetch(p + 1024);
+#if defined(__SSE2__)
+        const __m128i newline = _mm_set1_epi8('\n');
+        for (std::size_t i = 0; i < kBlock; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const auto found =
+                static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
+            bits |= static_cast<std::uint64_t>(found) << i;
+        }
+#else
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+        }
+#endif
+        return bits;
+    }
+
+    std::string_view bytes_;
+    std::size_t begin_ = 0;  // where the block of bits_ begins
+    std::uint64_t bits_;
+};
 
 bool parseCode(std::string_view text, int& code) {
     text = standin::trimBlanks(text);
@@ -109,6 +173,29 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Quick checks for the common forms of values. True: the careful parse would accept the value;
 // false: look closer.
+
+// A decimal of at most 16 characters without exponent, such as -12.5, judged from a vector of
+// its bytes; `text` must have 16 bytes readable from its start. True only where plainReal is.
+bool shortPlainReal(std::string_view text) {
+#if defined(__SSE2__)
+    if (text.size() > 16) return false;
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const auto digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)))));
+    const auto points =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('.'))));
+    const auto minus =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('-'))));
+    const unsigned within = (1u << text.size()) - 1;
+    // Digits with at most one point and a sign in front, and at least one digit.
+    return ((digits | points | (minus & 1u)) & within) == within &&
+           (points & within & ((points & within) - 1)) == 0 && (digits & within) != 0;
+#else
+    static_cast<void>(text);
+    return false;
+#endif
+}
 
 // A plain decimal such as -12.5 or 1.0E-3, too short to overflow or underflow.
 bool plainReal(std::string_view text) {
@@ -281,7 +368,8 @@ bool GroupCursor::next(Group& group) {
 // inside a section) and where the record being read began.
 class Document::Parser {
   public:
-    Parser(Document& document, RecordVisitor* visitor) : doc_(document), visitor_(visitor) {}
+    Parser(Document& document, RecordVisitor* visitor)
+        : doc_(document), visitor_(visitor), newlines_(document.bytes_) {}
 
     standin::Result<void> parse() {
         const std::string_view bytes = doc_.bytes_;
@@ -341,15 +429,13 @@ class Document::Parser {
         const char* const end = bytes.data() + bytes.size();
         int code = 0;
         if (!plainCode(p, end, code) || code > kLargestCode) return false;
-        // The file streams through once, from the system's cache: asking for the bytes a
-        // little ahead hides part of the wait for memory.
-        __builtin_prefetch(p + 1024);
-        const char* newline = findNewline(p, end);
-        if (newline == nullptr) return false;
-        std::size_t length = newline - p;
+        const std::size_t valueBegin = p - bytes.data();
+        const std::size_t newline = newlines_.next(valueBegin);
+        if (newline == NewlineMap::kNone) return false;
+        std::size_t length = newline - valueBegin;
         if (length > 0 && p[length - 1] == '\r') --length;
         group = {code, std::string_view(p, length), 2 * groupIndex_ + 1};
-        pos_ = newline + 1 - bytes.data();
+        pos_ = newline + 1;
         return true;
     }
 
@@ -386,13 +472,21 @@ class Document::Parser {
         // In a DIMSTYLE record group 5 is a block name (R12 writes it so), and 105 the handle.
         const ValueKind kind =
             group.code == 5 && recordType_ == "DIMSTYLE" ? ValueKind::kString : kKinds[group.code];
-        if (!plainValue(kind, group.value) && !valueParses(kind, group.code, group.value)) {
+        if (kind == ValueKind::kString) return {};
+        if (kind == ValueKind::kReal) {
+            const bool readable = doc_.bytes_.end() - group.value.begin() >= 16;
+            if ((readable && shortPlainReal(group.value)) || plainReal(group.value)) return {};
+        }
+        std::uint64_t handle = 0;
+        const bool plainHandleValue =
+            kind == ValueKind::kHandle && plainHandle(group.value, handle);
+        if (!plainHandleValue && !plainValue(kind, group.value) &&
+            !valueParses(kind, group.code, group.value)) {
             return fail(group.line + 1, "group " + std::to_string(group.code) + " needs " +
                                             kindName(kind) + ", got " + quoted(group.value));
         }
         if (kind == ValueKind::kHandle && (group.code == 5 || group.code == 105) && !inHeader_) {
-            std::uint64_t handle = 0;
-            if (!plainHandle(group.value, handle)) parseHandle(group.value, handle);
+            if (!plainHandleValue) parseHandle(group.value, handle);
             doc_.largestHandle_ = std::max(doc_.largestHandle_, handle);
             if (group.code == 5) {
                 recordHandle_.known = groupIndex_ == recordGroup_ + 1;
@@ -461,6 +555,7 @@ class Document::Parser {
 
     Document& doc_;
     RecordVisitor* const visitor_;
+    NewlineMap newlines_;
     std::size_t pos_ = 0;
     std::size_t groupIndex_ = 0;
     Place place_ = Place::kBetweenSections;
