@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mtext/item_arena.h"
 #include "mtext/plain_text_renderer.h"
 #include "reference_parser.h"
 #include "tree_notation.h"
@@ -176,11 +177,18 @@ void expectSameAsRecursiveReading(const std::u16string& contents) {
     MTextItemArray expected(contents, kGroupItem);
     test::parseRecursively(expected);
     test::dropDeepGroupTexts(expected, contents);
+    // On the heap, and in an arena as a label's read parses it.
     MTextItemArray actual(contents, kGroupItem);
     parseMTextItem(actual);
     EXPECT_TRUE(test::sameTree(actual, expected))
         << "contents: " << printable(contents) << "\n  parsed:    " << test::treeNotation(actual)
         << "\n  recursive: " << test::treeNotation(expected);
+    ItemArena arena;
+    MTextItemArray inArena(contents, kGroupItem, &arena);
+    parseMTextItem(inArena);
+    EXPECT_TRUE(test::sameTree(inArena, expected))
+        << "contents: " << printable(contents) << "\n  in an arena: " << test::treeNotation(inArena)
+        << "\n  recursive:   " << test::treeNotation(expected);
 }
 
 TEST(MTextParser, MatchesTheRecursiveReadingOnRandomContents) {
