@@ -194,7 +194,7 @@ TEST(DrawingTest, WritesACopiedTextWithNewHandleTextAndPoints) {
 
 TEST(DrawingTest, WritesTheLabelsAddedFromAnEntityOnAsAFileOfTheirOwn) {
     auto drawing = parse(kDrawing2000);
-    const std::size_t fileCount = drawing->entityRecords().size();
+    const std::size_t fileCount = drawing->fileLabelCount();
     appendCopy(*drawing, 0x2A, u"1", {11, 12, 0});
     appendCopy(*drawing, 0x2B, u"2", {1, 2, 0});
     // The header and the tables as they are, then only the labels asked for.

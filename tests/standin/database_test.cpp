@@ -135,6 +135,8 @@ TEST(Database, BuildsADeferredEntityWhenFirstLookedAt) {
     EXPECT_EQ(host.database.entityCount(), 3u);
     EXPECT_EQ(host.database.entityAt(2), third);
     EXPECT_EQ(host.database.classOf(first), AcDbText::desc());
+    EXPECT_EQ(host.database.keyOf(third), 9u);
+    EXPECT_EQ(host.database.keyOf(host.addText(u"K1", {0, 0, 0})), 0u);
     EXPECT_TRUE(builder.built.empty());
 
     const auto* label = AcDbText::cast(host.database.peek(first));

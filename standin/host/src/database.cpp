@@ -86,6 +86,11 @@ AcRxClass* AcDbDatabase::classOf(AcDbObjectId id) const {
     return StandinAccess::stubOf(id)->kind;
 }
 
+std::size_t AcDbDatabase::keyOf(AcDbObjectId id) const {
+    if (id.isNull() || id.database() != this) return 0;
+    return StandinAccess::stubOf(id)->key;
+}
+
 AcDbEntity* AcDbDatabase::entityOf(AcDbStub& stub) const {
     if (stub.entity == nullptr) {
         assert(builder_ != nullptr);

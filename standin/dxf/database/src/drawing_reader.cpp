@@ -301,17 +301,17 @@ class DrawingReader final : public RecordVisitor {
                                          ? recordHandle.value
                                          : scanLabel(doc.groups(record), type).handle(kHandle);
         AcRxClass* const kind = type == "TEXT" ? AcDbText::desc() : AcDbMText::desc();
-        const std::size_t key = d_.entityRecords_.size();
-        if (d_.database_.addDeferredEntity(kind, key, AcDbHandle(handle)).isNull()) {
+        const std::size_t key = Drawing::keyOf(record.begin, place);
+        AcDbObjectId id = d_.database_.addDeferredEntity(kind, key, AcDbHandle(handle));
+        if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
             d_.warnings_.push_back(doc.name() + ":" + std::to_string(record.line) + ": handle " +
                                    standin::handleText(handle) +
                                    " is used twice; this entity gets another one in memory");
-            d_.database_.addDeferredEntity(kind, key);
+            id = d_.database_.addDeferredEntity(kind, key);
         }
-        d_.entityRecords_.push_back(record);
-        d_.labelPlaces_.push_back(place);
-        if (d_.entityRecords_.size() % kLabelsPerHeapCheck == 0) heap_.bringIn();
+        if (id.isNull()) return;
+        if (++d_.fileLabelCount_ % kLabelsPerHeapCheck == 0) heap_.bringIn();
     }
 
     // Labels added between two looks at the heap's growth: fewer than fill one grow step.
@@ -339,15 +339,34 @@ ReadResult DrawingReader::finish(const standin::Result<void>& read) {
     return std::move(drawing_);
 }
 
+namespace {
+
+// The record that begins at `begin`: up to the next code 0 group.
+Record recordAt(const Document& document, std::size_t begin) {
+    GroupCursor groups(document.bytes().substr(begin), 0);
+    Group g;
+    groups.next(g);
+    std::size_t end = begin + groups.offset();
+    while (groups.next(g) && g.code != 0) end = begin + groups.offset();
+    return {begin, end, 0};
+}
+
+}  // namespace
+
+Record Drawing::labelRecord(std::size_t index) const {
+    return recordAt(document_, database_.keyOf(database_.entityAt(index)) >> 2);
+}
+
 std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {
     const Drawing& d = drawing_;
     // The label's record is read again from the document's bytes, which must still be the
     // ones checked (as in typeOf).
     if (!document->checkUnchanged()) return nullptr;
-    const Record& record = d.entityRecords_[key];
+    const Record record = recordAt(*document, key >> 2);
+    const auto place = static_cast<LabelPlace>(key & 3);
     const EntityGroups e = scanLabel(document->groups(record), document->recordType(record));
-    bool modelSpace = d.labelPlaces_[key] == LabelPlace::kModelSpaceBlock;
-    if (d.labelPlaces_[key] == LabelPlace::kEntities) {
+    bool modelSpace = place == LabelPlace::kModelSpaceBlock;
+    if (place == LabelPlace::kEntities) {
         const std::uint64_t owner = e.handle(kOwner);
         modelSpace = e.integer(kPaperSpace) == 0 &&
                      (d.modelSpaceOwner_ == 0 || owner == 0 || owner == d.modelSpaceOwner_);

@@ -50,7 +50,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
     const Document& doc = d.document();
     const std::string_view eol = doc.lineEnding();
     const std::vector<AcDbObjectId> ids = d.database().entityIds();
-    const std::size_t fileCount = d.entityRecords().size();
+    const std::size_t fileCount = d.fileLabelCount();
     const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
     NewRecords out;
@@ -84,7 +84,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
             const AcDbEntity* entity = d.database().peek(ids[found->second]);
             if (entity != nullptr && entity->isA() == label->isA()) {
                 source.entity = entity;
-                source.groups = doc.recordGroups(d.entityRecords()[found->second]);
+                source.groups = doc.recordGroups(d.labelRecord(found->second));
                 source.inModelSpace = standin::inModelSpace(*entity);
                 hasHandle = std::any_of(source.groups.begin(), source.groups.end(),
                                         [](const Group& g) { return g.code == 5; });

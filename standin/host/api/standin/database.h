@@ -91,6 +91,8 @@ class AcDbDatabase {
     AcDbObjectId entityAt(std::size_t index) const;
     // The class of the entity, without building a deferred one; null for an unknown id.
     AcRxClass* classOf(AcDbObjectId id) const;
+    // The key a deferred entity was added with, built or not; 0 for any other entity.
+    std::size_t keyOf(AcDbObjectId id) const;
     // Direct read access for the stand-in's own code (selection, file writers, tests); no
     // open is counted. Null for an unknown id. Builds a deferred entity; null when that fails.
     const AcDbEntity* peek(AcDbObjectId id) const;

@@ -44,7 +44,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,10 +73,11 @@ class Drawing {
     // after 0/EOF, a code page this machine cannot convert, a handle used twice.
     const std::vector<std::string>& warnings() const { return warnings_; }
 
-    // Where the file's labels are, in the database's order: entityIds()[i] came from the
-    // record entityRecords()[i] of document(). (A deque: it grows by blocks as the labels come,
-    // never copying what it holds into a buffer twice the size.)
-    const std::deque<Record>& entityRecords() const { return entityRecords_; }
+    // The file's labels are the database's first fileLabelCount() entities, in file order.
+    std::size_t fileLabelCount() const { return fileLabelCount_; }
+    // The record of the file's label database().entityAt(index), for index < fileLabelCount().
+    // Its line is not kept (0).
+    Record labelRecord(std::size_t index) const;
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
     // $HANDSEED as read, 0 when the header has none.
@@ -98,8 +98,9 @@ class Drawing {
         const Document& document_;
     };
 
-    // Builds the database entity of the file's label entityRecords()[key] from `document`:
-    // the drawing's own, or the one being read into it while reading.
+    // Builds the database entity of a file's label from `document`: the drawing's own, or the
+    // one being read into it while reading. A label's key is its record's offset and its
+    // LabelPlace (keyOf).
     class FileLabels final : public AcDbDatabase::EntityBuilder {
       public:
         explicit FileLabels(const Drawing& drawing)
@@ -114,6 +115,9 @@ class Drawing {
     // Where a label lies, as far as its own groups do not tell: in a block (model space's or
     // another) or among the ENTITIES, where its groups 67 and 330 say.
     enum class LabelPlace : std::uint8_t { kEntities, kModelSpaceBlock, kOtherBlock };
+    static std::size_t keyOf(std::size_t recordBegin, LabelPlace place) {
+        return recordBegin << 2 | static_cast<std::size_t>(place);
+    }
 
     Drawing() {
         database_.setOutsideEntities(&fileEntities_);
@@ -128,8 +132,7 @@ class Drawing {
     std::string version_ = "AC1009";
     TextCodec codec_;
     std::vector<std::string> warnings_;
-    std::deque<Record> entityRecords_;
-    std::deque<LabelPlace> labelPlaces_;  // of entityRecords_[i]
+    std::size_t fileLabelCount_ = 0;
     std::uint64_t modelSpaceOwner_ = 0;
     std::uint64_t handseed_ = 0;
     std::size_t handseedBegin_ = 0;
@@ -148,7 +151,7 @@ ReadResult parseDrawing(std::string bytes, std::string name);
 standin::Result<std::string> writeDrawing(const Drawing& drawing);
 
 // The labels appended from the database's entity `first` on (an index into entityIds(), at
-// least the file's entity count), as a DXF file of their own: the file's HEADER and TABLES
+// least fileLabelCount()), as a DXF file of their own: the file's HEADER and TABLES
 // sections as they are (the layers' colours and the styles the labels use) and an ENTITIES
 // section holding only their records, as writeDrawing writes them. For a viewer that adds
 // what was added to the drawing it shows instead of reading the whole drawing again.
