@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "mtext/work_list.h"
@@ -43,6 +44,18 @@ char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
 }
 
 void appendLeaf(Text& out, const MTextItemArray& leaf) {
+    // A literal run, the bulk of long contents, is appended as it is.
+    if (leaf.kind == kTextItem) {
+        out.append(leaf.text);
+        return;
+    }
+    // Any other node shows no more than its text: a short one is written on the call stack.
+    constexpr std::size_t kShortLeaf = 32;
+    if (leaf.text.size() <= kShortLeaf) {
+        char16_t shown[kShortLeaf];
+        out.append(shown, static_cast<std::size_t>(writeLeaf(shown, leaf) - shown));
+        return;
+    }
     const std::size_t at = out.size();
     out.resize(at + leaf.text.size());
     out.resize(static_cast<std::size_t>(writeLeaf(out.data() + at, leaf) - out.data()));
@@ -114,13 +127,15 @@ Text renderPlainText(const MTextItemArray& item) {
         char16_t shown[kShortDisplay];
         return Text(shown, static_cast<std::size_t>(writeShallowTree(shown, item) - shown));
     }
-    Text out;
     if (units != kDeepTree) {
-        out.resize(units);
-        out.resize(static_cast<std::size_t>(writeShallowTree(out.data(), item) - out.data()));
-        return out;
+        // Longer, as shallow: written into working memory of that size first too, since a
+        // result sized up front would be filled with zeros before it is written.
+        const auto shown = std::make_unique_for_overwrite<char16_t[]>(units);
+        return Text(shown.get(),
+                    static_cast<std::size_t>(writeShallowTree(shown.get(), item) - shown.get()));
     }
-    // A parsed tree shows no more than its text: one allocation for the result.
+    // Deeper: a parsed tree shows no more than its text, so one allocation holds the result.
+    Text out;
     out.reserve(item.text.size());
     appendSubtree(out, item);
     return out;
