@@ -3,13 +3,20 @@
 #include <bit>
 #include <new>
 
+namespace {
+
+// Handles in a run share a home of 2^kRunBits slots (home() says why).
+constexpr int kRunBits = 6;
+
+}  // namespace
+
 std::size_t HandleIndex::home(Adesk::UInt64 handle) const {
     // A drawing gives out handles in runs (1A0, 1A1, 1A2...) and adds its entities in that
-    // order, so eight handles in a row share a home of eight slots (one cache line): a file's
-    // entities are indexed with a cache miss for every few of them, not for each. The homes
-    // are spread by Fibonacci hashing (the high bits of the product are the best mixed), so
-    // handles in strides, even of a power of two, still fall all over the table.
-    constexpr int kRunBits = 3;
+    // order, so 64 handles in a row share a home of 64 slots (eight cache lines, one after the
+    // other): a file's entities are indexed walking through memory as the processor expects,
+    // with a cache miss for every run of them, not for each. The homes are spread by Fibonacci
+    // hashing (the high bits of the product are the best mixed), so handles in strides, even
+    // of a power of two, still fall all over the table.
     const int bits = std::countr_zero(capacity_) - kRunBits;
     const Adesk::UInt64 run = handle >> kRunBits;
     const auto group = static_cast<std::size_t>((run * 0x9E3779B97F4A7C15ull) >> (64 - bits));
@@ -39,7 +46,7 @@ bool HandleIndex::insert(AcDbStub* stub) {
 
 void HandleIndex::grow() {
     const std::size_t oldCapacity = capacity_;
-    const std::size_t capacity = capacity_ == 0 ? 16 : 2 * capacity_;
+    const std::size_t capacity = capacity_ == 0 ? std::size_t{2} << kRunBits : 2 * capacity_;
     auto* table = static_cast<AcDbStub**>(std::calloc(capacity, sizeof(AcDbStub*)));
     if (table == nullptr) throw std::bad_alloc();
     std::unique_ptr<AcDbStub*[], Free> old(table);

@@ -353,8 +353,8 @@ Record recordAt(const Document& document, std::size_t begin) {
 
 }  // namespace
 
-Record Drawing::labelRecord(std::size_t index) const {
-    return recordAt(document_, database_.keyOf(database_.entityAt(index)) >> 2);
+Record Drawing::labelRecord(AcDbObjectId id) const {
+    return recordAt(document_, database_.keyOf(id) >> 2);
 }
 
 std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {

@@ -3,7 +3,6 @@
 // when saving: the pieces go from the document's buffer to the file.
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
 
 #include "dxf/file_replace.h"
 #include "label_record.h"
@@ -48,43 +47,31 @@ struct NewRecords {
 
 standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::size_t first) {
     const Document& doc = d.document();
+    const AcDbDatabase& database = d.database();
     const std::string_view eol = doc.lineEnding();
-    const std::vector<AcDbObjectId> ids = d.database().entityIds();
-    const std::size_t fileCount = d.fileLabelCount();
     const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
     NewRecords out;
-    // The index of the file label that an added one was cloned from, by the source's handle
-    // (fileCount until found): one pass over the file's labels, which are many, finds the
-    // sources of the added ones, which are few.
-    std::unordered_map<std::uint64_t, std::size_t> fileIndexByHandle;
-    for (std::size_t i = std::max(first, fileCount); i < ids.size(); ++i) {
-        const AcDbHandle source = standin::cloneSource(*d.database().peek(ids[i]));
-        if (!source.isNull()) fileIndexByHandle.emplace(source.value(), fileCount);
-    }
-    for (std::size_t i = 0; i < fileCount && !fileIndexByHandle.empty(); ++i) {
-        const auto found = fileIndexByHandle.find(ids[i].handle().value());
-        if (found != fileIndexByHandle.end()) found->second = i;
-    }
-    for (std::size_t i = std::max(first, fileCount); i < ids.size(); ++i) {
-        if (ids[i].isErased()) continue;
-        const AcDbEntity* label = d.database().peek(ids[i]);
+    for (std::size_t i = std::max(first, d.fileLabelCount()); i < database.entityCount(); ++i) {
+        const AcDbObjectId id = database.entityAt(i);
+        if (id.isErased()) continue;
+        const AcDbEntity* label = database.peek(id);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
             return standin::Failure{
                 "the added " + entityName(*label) + " entity " +
-                standin::handleText(ids[i].handle().value()) +
+                standin::handleText(id.handle().value()) +
                 " cannot be written: only TEXT and MTEXT labels can be added to a DXF file"};
         }
         LabelSource source;
         bool hasHandle = drawingHasHandles;
         const AcDbHandle cloneSource = standin::cloneSource(*label);
-        const auto found = cloneSource.isNull() ? fileIndexByHandle.end()
-                                                : fileIndexByHandle.find(cloneSource.value());
-        if (found != fileIndexByHandle.end() && found->second < fileCount) {
-            const AcDbEntity* entity = d.database().peek(ids[found->second]);
+        const AcDbObjectId sourceId =
+            cloneSource.isNull() ? AcDbObjectId() : database.idOf(cloneSource);
+        if (d.isFileLabel(sourceId)) {
+            const AcDbEntity* entity = database.peek(sourceId);
             if (entity != nullptr && entity->isA() == label->isA()) {
                 source.entity = entity;
-                source.groups = doc.recordGroups(d.labelRecord(found->second));
+                source.groups = doc.recordGroups(d.labelRecord(sourceId));
                 source.inModelSpace = standin::inModelSpace(*entity);
                 hasHandle = std::any_of(source.groups.begin(), source.groups.end(),
                                         [](const Group& g) { return g.code == 5; });
@@ -92,7 +79,7 @@ standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::
         }
         std::optional<std::uint64_t> handle;
         if (hasHandle) {
-            handle = ids[i].handle().value();
+            handle = id.handle().value();
             out.largestHandle = std::max(out.largestHandle, *handle);
         }
         for (const auto& [code, value] : labelGroups(d, *label, source, handle)) {

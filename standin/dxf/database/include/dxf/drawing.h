@@ -75,9 +75,11 @@ class Drawing {
 
     // The file's labels are the database's first fileLabelCount() entities, in file order.
     std::size_t fileLabelCount() const { return fileLabelCount_; }
-    // The record of the file's label database().entityAt(index), for index < fileLabelCount().
-    // Its line is not kept (0).
-    Record labelRecord(std::size_t index) const;
+    // Whether the id is of one of the file's labels (a label's key, its record's offset and
+    // place, is never 0: the file begins with 0/SECTION).
+    bool isFileLabel(AcDbObjectId id) const { return database_.keyOf(id) != 0; }
+    // The record of a file's label. Its line is not kept (0).
+    Record labelRecord(AcDbObjectId id) const;
     // The handle of *Model_Space's BLOCK_RECORD, 0 when the drawing has none (R12).
     std::uint64_t modelSpaceOwner() const { return modelSpaceOwner_; }
     // $HANDSEED as read, 0 when the header has none.
