@@ -42,7 +42,12 @@ void HeapAhead::bringIn() {
         populated_ = end;
         return;
     }
-    // A hint: where the system refuses it, pages come as they are first written.
+    // Hints: where the system refuses them, pages come one by one as they are first written.
+    // Huge pages where the system gives them on request: a fault, and a page-table entry, for
+    // 2 MB at once instead of 512 pages.
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(populated_), end - populated_, MADV_HUGEPAGE);
+#endif
     madvise(reinterpret_cast<void*>(populated_), end - populated_, MADV_POPULATE_WRITE);
     populated_ = end;
 }
