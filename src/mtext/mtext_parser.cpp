@@ -233,8 +233,17 @@ bool keepsEveryGroupText(std::u16string_view contents) {
 }
 
 void parseMTextItem(MTextItemArray& item) {
-    ItemText escaped = std::move(item.text);
     item.children.clear();
+    // Contents without a backslash, brace or placeholder (a plain label such as K1+200.50) are
+    // already escaped and in display form, and read as one literal run: what the full parse
+    // makes of them, without its working space.
+    if (scan::firstSpecial(item.text.data(), item.text.size()) == item.text.size()) {
+        if (item.text.empty()) return;
+        item.children.reserve(1);
+        item.children.emplace_back(item.text.view(), kTextItem);
+        return;
+    }
+    ItemText escaped = std::move(item.text);
     Workspace work(escaped.size());
     TreeBuilder builder(escaped, work);
     builder.build(item);

@@ -41,7 +41,7 @@ std::uint64_t specialLanes(std::uint64_t units) {
 
 // The index of the first special unit in units[i, size), or `size`. The unit at `i` is tested
 // first on its own, so that a run of braces (contents nested deep) costs little per brace.
-std::size_t nextSpecial(const char16_t* units, std::size_t i, std::size_t size) {
+inline std::size_t nextSpecial(const char16_t* units, std::size_t i, std::size_t size) {
     if (i == size || isSpecial(units[i])) return i;
     ++i;
 #if TVR_SCAN_SSE2
@@ -70,6 +70,10 @@ std::size_t nextSpecial(const char16_t* units, std::size_t i, std::size_t size) 
 }
 
 }  // namespace
+
+std::size_t firstSpecial(const char16_t* units, std::size_t size) {
+    return nextSpecial(units, 0, size);
+}
 
 Escaped escapeAndMatchBraces(char16_t* units, std::size_t size, std::size_t* closeAt,
                              std::size_t* open) {

@@ -81,6 +81,10 @@ struct Escaped {
     bool placeholders;    // whether the escaped text holds a placeholder (see mtext_escape.h)
 };
 
+// The index of the first unit of units[0, size) that the escaping pass must look at on its own
+// (a backslash, a brace or a placeholder), or `size`: contents without one are one literal run.
+std::size_t firstSpecial(const char16_t* units, std::size_t size);
+
 // Escapes the `size` units at `units` in place, as escapeMText escapes them, and in the same
 // pass gives each left brace of the escaped text the index of the right brace that closes it,
 // or kNone, in `closeAt`; `open` is working space. Both take `size` elements; only the entries

@@ -24,6 +24,12 @@ struct TreeRow {
 
 TEST(MTextParser, BuildsTheTreeOfEachShape) {
     const TreeRow rows[] = {
+        // Plain contents are one literal run, also when the one unit that is not plain is last.
+        {u"K1+200.50", "G[T K1+200.50]"},
+        {u"K1+200.50 km;#^~/", "G[T K1+200.50 km;#^~/]"},
+        {u"K1+200.50\x01", R"(G[T K1+200.50\])"},
+        {u"K1+200.50}", "G[T K1+200.50}]"},
+        {uR"(K1+200.50\P)", R"(G[T K1+200.50, C \P])"},
         // A group spanning the whole contents is unwrapped; \f runs to its semicolon.
         {uR"({\fSimSun|b0|i0|c134|p2;K1+200.50})", R"(G[C \fSimSun|b0|i0|c134|p2;, T K1+200.50])"},
         {uR"(\A1;K1+\H0.7x;200)", R"(G[C \A1;, T K1+, C \H0.7x;, T 200])"},
@@ -91,6 +97,12 @@ TEST(MTextParser, RootTextBecomesTheDisplayFormAndKeepsItsKind) {
     EXPECT_EQ(root.text, u"K1{A}+200");
     EXPECT_EQ(root.kind, kTextItem);
     EXPECT_EQ(test::treeNotation(root), "G[T K1{A}+200]");
+
+    MTextItemArray plain(u"K1+200.50", kTextItem, {MTextItemArray(u"stale", kTextItem)});
+    parseMTextItem(plain);
+    EXPECT_EQ(plain.text, u"K1+200.50");
+    EXPECT_EQ(plain.kind, kTextItem);
+    EXPECT_EQ(test::treeNotation(plain), "G[T K1+200.50]");
 
     MTextItemArray nested(uR"(a{b\\{c}d}e)", kGroupItem);
     parseMTextItem(nested);
