@@ -125,7 +125,7 @@ class TreeBuilder {
 
   private:
     std::u16string_view source(Span span) const {
-        return s_.substr(span.begin, span.end - span.begin);
+        return {s_.data() + span.begin, span.end - span.begin};
     }
 
     // Appends a child of `node` made from s_[span] in display form. Made with its text, it is
