@@ -96,9 +96,35 @@ char16_t* writeShallowTree(char16_t* out, const MTextItemArray& item) {
     return out;
 }
 
+// Writes what the leaves of `item` show into out[0, room) when the tree is at most two levels
+// deep and every leaf's text fits in the room left before it is written; returns the number of
+// units written, or kDeepTree when the tree does not fit so.
+constexpr std::size_t kDeepTree = std::u16string_view::npos;
+std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextItemArray& item) {
+    char16_t* const end = out + room;
+    char16_t* at = out;
+    const auto write = [&](const MTextItemArray& leaf) {
+        if (!leaf.children.empty() || leaf.text.size() > static_cast<std::size_t>(end - at)) {
+            return false;
+        }
+        at = writeLeaf(at, leaf);
+        return true;
+    };
+    if (item.children.empty()) return write(item) ? static_cast<std::size_t>(at - out) : kDeepTree;
+    for (const MTextItemArray& child : item.children) {
+        if (child.children.empty()) {
+            if (!write(child)) return kDeepTree;
+            continue;
+        }
+        for (const MTextItemArray& leaf : child.children) {
+            if (!write(leaf)) return kDeepTree;
+        }
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
 // The number of units that the leaves of `item` hold, at least as many as they show; or
 // kDeepTree when the tree is more than two levels deep.
-constexpr std::size_t kDeepTree = std::u16string_view::npos;
 std::size_t shallowTreeUnits(const MTextItemArray& item) {
     if (item.children.empty()) return item.text.size();
     std::size_t units = 0;
@@ -119,14 +145,13 @@ std::size_t shallowTreeUnits(const MTextItemArray& item) {
 
 Text renderPlainText(const MTextItemArray& item) {
     // Real labels are at most two levels of nodes under the root, and show short texts: their
-    // leaves are written into a buffer on the call stack, and the result is made from it at its
-    // size with one allocation.
+    // leaves are written into a buffer on the call stack in one walk, and the result is made
+    // from it at its size with one allocation.
     constexpr std::size_t kShortDisplay = 128;
+    char16_t shortShown[kShortDisplay];
+    const std::size_t written = writeShallowTreeWithin(shortShown, kShortDisplay, item);
+    if (written != kDeepTree) return Text(shortShown, written);
     const std::size_t units = shallowTreeUnits(item);
-    if (units <= kShortDisplay) {
-        char16_t shown[kShortDisplay];
-        return Text(shown, static_cast<std::size_t>(writeShallowTree(shown, item) - shown));
-    }
     if (units != kDeepTree) {
         // Longer, as shallow: written into working memory of that size first too, since a
         // result sized up front would be filled with zeros before it is written.
