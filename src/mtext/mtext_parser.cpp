@@ -1,11 +1,11 @@
-// The parser works on one escaped copy of the contents: every piece and token is a
-// [begin, end) range of that copy, so no step copies what remains of the text. Each brace's
+// The parser works on the contents escaped in place in the parsed item's text: every piece and
+// token is a [begin, end) range of that text, so no step copies what remains of it. Each brace's
 // partner comes from the escaping pass instead of a walk at every split, and the
 // nesting lives in an explicit stack of frames instead of the call stack. Children are made in
 // place, each with its text, in their parent's list, which is reserved at its size before any
 // of them is made, so finished subtrees are never copied; every node and text takes the memory
 // of the parsed item's tree. Leaves and the texts of the shallow group nodes are cut from the
-// copy once each; with the texts of deep group nodes that split further left empty, the
+// escaped text once each; with the texts of deep group nodes that split further left empty, the
 // parse is linear in time and memory whatever the nesting.
 #include "mtext/mtext_parser.h"
 
@@ -243,11 +243,11 @@ void parseMTextItem(MTextItemArray& item) {
         item.children.emplace_back(item.text.view(), kTextItem);
         return;
     }
-    ItemText escaped = std::move(item.text);
-    Workspace work(escaped.size());
-    TreeBuilder builder(escaped, work);
+    // The item's own text is escaped in place and read while its children are built (the
+    // build never writes it), then turned into the display form.
+    Workspace work(item.text.size());
+    TreeBuilder builder(item.text, work);
     builder.build(item);
-    item.text = std::move(escaped);
     if (builder.placeholders()) unescapeMText(item.text);
 }
 
