@@ -199,6 +199,8 @@ struct WebServer::Impl {
         }
         if (path == "api/labels") {
             PageState state = channel.state();
+            // The page asks for them as it opens, maybe before the drawing's first revision.
+            res.set_header("X-Revision", std::to_string(state.revision));
             res.set_content("{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}",
                             "application/json; charset=utf-8");
             return;

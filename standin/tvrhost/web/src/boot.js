@@ -16,9 +16,12 @@ window.tvrBoot = (() => {
         headers: {"Content-Type": "application/json"},
         body: "{}",
     }).then(response => response.ok ? response.json() : {client: null}).catch(() => ({client: null}))
-    // The outlines of the labels, for the first load: {labels}, or null when not to be had (the
-    // page then asks again). A large drawing has megabytes of them.
-    boot.labels = fetch("api/labels").then(response => response.ok ? response.json() : null)
+    // The outlines of the labels, for the first load: {revision, labels}, or null when not to be
+    // had. A large drawing has megabytes of them. They may be of another revision than the
+    // drawing the worker reads (none yet, when the host has not finished reading the drawing):
+    // the page then asks again.
+    boot.labels = fetch("api/labels").then(response => response.ok ? response.json().then(
+        ({labels}) => ({revision: Number(response.headers.get("X-Revision")), labels})) : null)
         .catch(() => null)
     // The worker's first load: {revision, scene, dxf} as dxf-viewer's worker answers a load, or
     // null when it failed (the page then asks for the drawing itself).

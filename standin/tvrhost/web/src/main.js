@@ -309,7 +309,8 @@ async function loadDrawing(revision) {
     const early = boot.labels
     boot.labels = null
     try {
-        const outlines = (early ?? Promise.resolve(null)).then(got => got ?? call("GET", "labels"))
+        const outlines = (early ?? Promise.resolve(null)).then(got =>
+            got?.revision === loaded ? got : call("GET", "labels"))
         // The first revision goes into the viewer made at start, later ones into the other.
         const target = shownRevision < 0 ? front : (back ??= makeViewer())
         // Labels too small to read in the view the drawing is going to be shown in are drawn as
