@@ -41,7 +41,8 @@ class WorkList {
     void clear() { size_ = 0; }
 
   private:
-    void grow() {
+    // Out of line: growth is rare, and a push inlined into its callers stays a compare and a store.
+    [[gnu::noinline]] void grow() {
         auto bigger = std::make_unique_for_overwrite<T[]>(2 * capacity_);
         std::copy(data_, data_ + size_, bigger.get());
         heap_ = std::move(bigger);
