@@ -107,7 +107,9 @@ std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextI
         if (!leaf.children.empty() || leaf.text.size() > static_cast<std::size_t>(end - at)) {
             return false;
         }
-        at = writeLeaf(at, leaf);
+        // A literal run, the most common leaf, is copied here without the call.
+        at = leaf.kind == kTextItem ? std::copy(leaf.text.begin(), leaf.text.end(), at)
+                                    : writeLeaf(at, leaf);
         return true;
     };
     if (item.children.empty()) return write(item) ? static_cast<std::size_t>(at - out) : kDeepTree;
