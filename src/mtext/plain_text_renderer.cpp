@@ -15,6 +15,16 @@ struct Frame {
     std::size_t next;
 };
 
+// Writes what the code \Snum<sep>den; shows at `out`: num followed by den; the separator is the
+// first #, ^ or backslash after the code letter. Without a separator or a closing semicolon it
+// shows nothing. Out of line, so that the common leaves are written without its frame.
+[[gnu::noinline]] char16_t* writeStacked(char16_t* out, std::u16string_view text) {
+    const std::size_t sep = text.find_first_of(u"\\#^", 2);
+    if (sep == std::u16string_view::npos || text.back() != u';') return out;
+    out = std::copy(text.begin() + 2, text.begin() + sep, out);
+    return std::copy(text.begin() + sep + 1, text.end() - 1, out);
+}
+
 // Writes what `leaf` shows at `out`, which has room for as many units as the leaf's text holds
 // (no leaf shows more), and returns the end of what it wrote.
 char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
@@ -29,15 +39,8 @@ char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
         case u'~':
             *out++ = u' ';
             return out;
-        case u'S': {
-            // \Snum<sep>den; shows as num followed by den; the separator is the first #, ^ or
-            // backslash after the code letter. Without a separator or a closing semicolon it
-            // shows nothing.
-            const std::size_t sep = text.find_first_of(u"\\#^", 2);
-            if (sep == std::u16string_view::npos || text.back() != u';') return out;
-            out = std::copy(text.begin() + 2, text.begin() + sep, out);
-            return std::copy(text.begin() + sep + 1, text.end() - 1, out);
-        }
+        case u'S':
+            return writeStacked(out, text);
         default:
             return out;
     }
