@@ -85,20 +85,6 @@ void appendSubtree(Text& out, const MTextItemArray& item) {
     }
 }
 
-// Writes what the leaves of `item`, a tree at most two levels deep, show at `out`, which has
-// room for their texts; returns the end of what it wrote.
-char16_t* writeShallowTree(char16_t* out, const MTextItemArray& item) {
-    if (item.children.empty()) return writeLeaf(out, item);
-    for (const MTextItemArray& child : item.children) {
-        if (child.children.empty()) {
-            out = writeLeaf(out, child);
-            continue;
-        }
-        for (const MTextItemArray& leaf : child.children) out = writeLeaf(out, leaf);
-    }
-    return out;
-}
-
 // Writes what the leaves of `item` show into out[0, room) when the tree is at most two levels
 // deep and every leaf's text fits in the room left before it is written; returns the number of
 // units written, or kDeepTree when the tree does not fit so.
@@ -159,10 +145,10 @@ Text renderPlainText(const MTextItemArray& item) {
     const std::size_t units = shallowTreeUnits(item);
     if (units != kDeepTree) {
         // Longer, as shallow: written into working memory of that size first too, since a
-        // result sized up front would be filled with zeros before it is written.
+        // result sized up front would be filled with zeros before it is written. No leaf shows
+        // more than its text, so every leaf fits in what is left of that room.
         const auto shown = std::make_unique_for_overwrite<char16_t[]>(units);
-        return Text(shown.get(),
-                    static_cast<std::size_t>(writeShallowTree(shown.get(), item) - shown.get()));
+        return Text(shown.get(), writeShallowTreeWithin(shown.get(), units, item));
     }
     // Deeper: a parsed tree shows no more than its text, so one allocation holds the result.
     Text out;

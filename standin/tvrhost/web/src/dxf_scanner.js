@@ -61,7 +61,8 @@ DxfTextScanner.prototype._code = function(at, end) {
     return digits > 0 && digits < 10 && i === end ? code : parseInt(this._line(at, end))
 }
 
-DxfTextScanner.prototype.next = function() {
+// Throws the original's error when no group is left to read.
+DxfTextScanner.prototype._expectMore = function() {
     if (!this.hasNext()) {
         if (!this._eof) {
             throw new Error("Unexpected end of input: EOF group not read before end of file. " +
@@ -69,6 +70,10 @@ DxfTextScanner.prototype.next = function() {
         }
         throw new Error("Cannot call 'next' after EOF group has been read")
     }
+}
+
+DxfTextScanner.prototype.next = function() {
+    this._expectMore()
     const {code, value, next} = this._group(this._at)
     this._starts[this._read++ % HISTORY] = this._at
     this._at = next
@@ -81,13 +86,7 @@ DxfTextScanner.prototype.next = function() {
 }
 
 DxfTextScanner.prototype.peek = function() {
-    if (!this.hasNext()) {
-        if (!this._eof) {
-            throw new Error("Unexpected end of input: EOF group not read before end of file. " +
-                            "Ended on code " + this._line(this._at, this._lineEnd(this._at)))
-        }
-        throw new Error("Cannot call 'next' after EOF group has been read")
-    }
+    this._expectMore()
     const {code, value} = this._group(this._at)
     return {code, value}
 }
