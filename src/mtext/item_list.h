@@ -80,7 +80,9 @@ class ItemList {
 
     ItemArena* arena() const { return arena_; }
 
-    void reserve(std::size_t capacity) {
+    // Inline wherever it is used: its common case, a node's empty list reserved before it is
+    // filled, is a bump of the arena and three stores.
+    [[gnu::always_inline]] void reserve(std::size_t capacity) {
         if (capacity <= capacity_) return;
         if (size_ == 0) {
             // Nothing to move: the usual case, a node's list reserved before it is filled.

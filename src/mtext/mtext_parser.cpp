@@ -1,7 +1,9 @@
 // The parser works on the contents escaped in place in the parsed item's text: every piece and
 // token is a [begin, end) range of that text, so no step copies what remains of it. Each brace's
 // partner comes from the escaping pass instead of a walk at every split, and the
-// nesting lives in an explicit stack of frames instead of the call stack. Children are made in
+// nesting lives in an explicit stack of frames instead of the call stack. Short contents without
+// an escape pair (every real label) need no escaping pass: one pass marks their braces,
+// backslashes and semicolons, and every search of the parse reads those marks. Children are made in
 // place, each with its text, in their parent's list, which is reserved at its size before any
 // of them is made, so finished subtrees are never copied; every node and text takes the memory
 // of the parsed item's tree. Leaves and the texts of the shallow group nodes are cut from the
@@ -52,22 +54,28 @@ struct Token {
     std::int32_t kind;
 };
 
-// The working space of one parse, owned by the call and released when it returns: the brace
-// partners and the open braces (one entry per unit of the contents, written before they are
-// read), the frames of the nodes being built, the pieces that wait for them and the tokens of
-// the leaves being made. All of it is on the call stack for short contents, every real label
-// among them, so that a label's parse allocates nothing for it; longer contents take the two
-// lists of units from the heap, and lists that outgrow the stack move there.
-class Workspace {
+// The lists of one parse, owned by the call and released when it returns: the frames of the
+// nodes being built, the pieces that wait for them and the tokens of the leaves being made. They
+// are on the call stack, where every real label's fit, and move to the heap when they outgrow it.
+struct WorkLists {
+    WorkList<Frame, 16> frames;
+    WorkList<Span, 64> pieces;
+    WorkList<Token, 64> tokens;
+};
+
+// The brace partners and the open braces of the escaping pass, one entry per unit of the
+// contents, written before they are read: on the call stack for contents up to kShortContents
+// units, from the heap for longer ones.
+class UnitSpace {
   public:
-    explicit Workspace(std::size_t size)
+    explicit UnitSpace(std::size_t size)
         : heapUnits_(size <= kShortContents
                          ? nullptr
                          : std::make_unique_for_overwrite<std::size_t[]>(2 * size)),
           closeAt(heapUnits_ ? heapUnits_.get() : shortUnits_),
           open(heapUnits_ ? heapUnits_.get() + size : shortUnits_ + kShortContents) {}
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
+    UnitSpace(const UnitSpace&) = delete;
+    UnitSpace& operator=(const UnitSpace&) = delete;
 
   private:
     static constexpr std::size_t kShortContents = 128;
@@ -78,36 +86,45 @@ class Workspace {
   public:
     std::size_t* const closeAt;
     std::size_t* const open;
-    WorkList<Frame, 16> frames;
-    WorkList<Span, 64> pieces;
-    WorkList<Token, 64> tokens;
 };
 
-// Escapes `text` in place, its braces matched into the working space.
-scan::Escaped escapeInPlace(ItemText& text, Workspace& work) {
+// Escapes `text` in place, its braces matched into `units`.
+scan::Escaped escapeInPlace(ItemText& text, UnitSpace& units) {
     const scan::Escaped escaped =
-        scan::escapeAndMatchBraces(text.data(), text.size(), work.closeAt, work.open);
+        scan::escapeAndMatchBraces(text.data(), text.size(), units.closeAt, units.open);
     text.resize(escaped.length);
     return escaped;
 }
 
+// Finds each brace's partner in the escaping pass's record of them.
+struct ClosingBrace {
+    const std::size_t* closeAt;
+
+    std::size_t operator()(std::size_t open, std::size_t end) const {
+        const std::size_t close = closeAt[open];
+        return close < end ? close : kNone;
+    }
+};
+
 // Builds the tree of one escaped text, depth first. A node that splits into groups gets all its
 // children at once and a frame that walks them; the pieces of the nodes on the current path
 // wait on one shared stack.
+template <class Search>
 class TreeBuilder {
   public:
-    // Escapes `text` in place; the builder reads it until the tree is built.
-    TreeBuilder(ItemText& text, Workspace& work)
-        : escaped_(escapeInPlace(text, work)),
-          keepEveryText_(escaped_.deepest <= kFullTextDepth),
-          s_(text),
-          closeAt_(work.closeAt),
+    // `s` is the escaped text, which must stay as it is until the tree is built; `placeholders`
+    // whether it holds one; `keepEveryText` whether its braces nest at most kFullTextDepth deep.
+    // The search over it is made from `searchArgs`.
+    template <class... SearchArgs>
+    TreeBuilder(std::u16string_view s, bool placeholders, bool keepEveryText, WorkLists& work,
+                const SearchArgs&... searchArgs)
+        : placeholders_(placeholders),
+          keepEveryText_(keepEveryText),
+          s_(s),
+          search_(searchArgs...),
           frames_(work.frames),
           pieces_(work.pieces),
           tokens_(work.tokens) {}
-
-    // Whether the escaped text holds placeholders, which display texts turn back.
-    bool placeholders() const { return escaped_.placeholders; }
 
     void build(MTextItemArray& root) {
         visit(root, {0, s_.size()}, 0);
@@ -132,17 +149,12 @@ class TreeBuilder {
     // built in place in the memory of the tree.
     MTextItemArray& addChild(MTextItemArray& node, Span span, std::int32_t kind) {
         MTextItemArray& child = node.children.emplace_back(source(span), kind);
-        if (placeholders()) unescapeMText(child.text);
+        if (placeholders_) unescapeMText(child.text);
         return child;
     }
 
     // Whether a group node at `depth` keeps its text when it splits into further groups.
     bool keepsSplitText(int depth) const { return keepEveryText_ || depth <= kMaxTextDepth; }
-
-    std::size_t closeOf(std::size_t open, std::size_t end) const {
-        const std::size_t close = closeAt_[open];
-        return close < end ? close : kNone;
-    }
 
     // Splits `node`, whose source is s_[span]; a node that splits into groups is left for the
     // frame pushed here, any other gets its leaves now. A group child gets its text when it is
@@ -152,8 +164,7 @@ class TreeBuilder {
         const std::size_t firstPiece = pieces_.size();
         std::size_t begin = span.begin;
         std::size_t end = span.end;
-        auto closing = [this](std::size_t open, std::size_t stop) { return closeOf(open, stop); };
-        while (!scan::splitStep(s_, begin, end, pieces_, closing)) {
+        while (!scan::splitStep(begin, end, pieces_, search_)) {
         }
         const std::size_t count = pieces_.size() - firstPiece;
         if (count >= 2) {
@@ -172,7 +183,7 @@ class TreeBuilder {
         addLeaves(node, leaves);
         if (depth > 0 && !keepsSplitText(depth)) {
             node.text.assign(source(span));
-            if (placeholders()) unescapeMText(node.text);
+            if (placeholders_) unescapeMText(node.text);
         }
     }
 
@@ -185,16 +196,17 @@ class TreeBuilder {
             tokens_.push_back({span, kind});
         };
         std::size_t at = leaves.begin;
-        while (!scan::peelStep(s_, at, leaves.end, addToken)) {
+        while (!scan::peelStep(s_, at, leaves.end, search_, addToken)) {
         }
         node.children.reserve(tokens_.size());
         for (const Token& token : tokens_) addChild(node, token.span, token.kind);
     }
 
-    const scan::Escaped escaped_;
+    // Whether the escaped text holds placeholders, which display texts turn back.
+    const bool placeholders_;
     const bool keepEveryText_;
     const std::u16string_view s_;
-    const std::size_t* const closeAt_;
+    const Search search_;
     WorkList<Frame, 16>& frames_;
     WorkList<Span, 64>& pieces_;
     WorkList<Token, 64>& tokens_;
@@ -207,9 +219,9 @@ int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
     std::size_t begin = 0;
     std::size_t end = s.size();
     std::vector<Span> spans;
-    bool finished = scan::splitStep(s, begin, end, spans, [s](std::size_t open, std::size_t stop) {
-        return walkToClose(s, open, stop);
-    });
+    const scan::UnitSearch search(
+        s, [s](std::size_t open, std::size_t stop) { return walkToClose(s, open, stop); });
+    bool finished = scan::splitStep(begin, end, spans, search);
     for (Span span : spans) pieces.emplace_back(s.substr(span.begin, span.end - span.begin));
     if (begin != 0 || end != s.size()) remaining = Text(s.substr(begin, end - begin));
     return finished ? 1 : 0;
@@ -218,7 +230,9 @@ int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
 int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining) {
     std::u16string_view s = remaining;
     std::size_t begin = 0;
-    bool finished = scan::peelStep(s, begin, s.size(), [&](Span span, std::int32_t kind) {
+    const scan::UnitSearch search(
+        s, [s](std::size_t open, std::size_t stop) { return walkToClose(s, open, stop); });
+    bool finished = scan::peelStep(s, begin, s.size(), search, [&](Span span, std::int32_t kind) {
         tokens.emplace_back(s.substr(span.begin, span.end - span.begin));
         kinds.push_back(kind);
     });
@@ -227,28 +241,46 @@ int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds,
 }
 
 bool keepsEveryGroupText(std::u16string_view contents) {
-    Workspace work(contents.size());
+    UnitSpace units(contents.size());
     ItemText escaped(contents);
-    return escapeInPlace(escaped, work).deepest <= kFullTextDepth;
+    return escapeInPlace(escaped, units).deepest <= kFullTextDepth;
 }
 
 void parseMTextItem(MTextItemArray& item) {
     item.children.clear();
+    const std::size_t size = item.text.size();
     // Contents without a backslash, brace or placeholder (a plain label such as K1+200.50) are
     // already escaped and in display form, and read as one literal run: what the full parse
     // makes of them, without its working space.
-    if (scan::firstSpecial(item.text.data(), item.text.size()) == item.text.size()) {
+    const auto readPlain = [&item] {
         if (item.text.empty()) return;
         item.children.reserve(1);
         item.children.emplace_back(item.text.view(), kTextItem);
-        return;
+    };
+    if (scan::firstSpecial(item.text.data(), size) == size) return readPlain();
+    if (size <= scan::kMarkedUnits) {
+        // Short contents (every real label) are marked in one pass. Without an escape pair they
+        // are their own escaped text, and the marks serve every search of the parse. They
+        // cannot nest deeper than kFullTextDepth.
+        const scan::Marks marks = scan::markUnits(item.text.data(), size);
+        if (!marks.escapePairs()) {
+            WorkLists work;
+            TreeBuilder<scan::MarkSearch>(item.text.view(), marks.placeholders, true, work, marks)
+                .build(item);
+            if (marks.placeholders) unescapeMText(item.text);
+            return;
+        }
     }
     // The item's own text is escaped in place and read while its children are built (the
     // build never writes it), then turned into the display form.
-    Workspace work(item.text.size());
-    TreeBuilder builder(item.text, work);
-    builder.build(item);
-    if (builder.placeholders()) unescapeMText(item.text);
+    UnitSpace units(size);
+    WorkLists work;
+    const scan::Escaped escaped = escapeInPlace(item.text, units);
+    TreeBuilder<scan::UnitSearch<ClosingBrace>>(item.text.view(), escaped.placeholders,
+                                                escaped.deepest <= kFullTextDepth, work,
+                                                item.text.view(), ClosingBrace{units.closeAt})
+        .build(item);
+    if (escaped.placeholders) unescapeMText(item.text);
 }
 
 }  // namespace tvr

@@ -69,7 +69,97 @@ inline std::size_t nextSpecial(const char16_t* units, std::size_t i, std::size_t
     return size;
 }
 
+#if TVR_SCAN_SSE2
+// Marks in `marks` the units of sixteen (eight in each of `a` and `b`) from `skip` on, and
+// places them from bit `at` on. The units are packed into bytes first: a unit up to U+007F keeps
+// its value, every other one becomes 0x7F or 0x80, none of which is looked for.
+inline void markSixteen(Marks& marks, __m128i& low, __m128i a, __m128i b, unsigned skip,
+                        std::size_t at) {
+    const __m128i bytes = _mm_packs_epi16(a, b);
+    const auto bits = [&](char16_t c) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        return std::uint64_t{found >> skip} << at;
+    };
+    marks.leftBraces |= bits(u'{');
+    marks.rightBraces |= bits(u'}');
+    marks.backslashes |= bits(u'\\');
+    marks.semicolons |= bits(u';');
+    // A byte at most the last placeholder saturates to 0 when that is subtracted.
+    const __m128i lastPlaceholder = _mm_set1_epi8(static_cast<char>(kEscapedRightBrace));
+    low = _mm_or_si128(low,
+                       _mm_cmpeq_epi8(_mm_subs_epu8(bytes, lastPlaceholder), _mm_setzero_si128()));
+}
+#endif
+
 }  // namespace
+
+Marks markUnits(const char16_t* units, std::size_t size) {
+    Marks marks{};
+#if TVR_SCAN_SSE2
+    __m128i low = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        markSixteen(marks, low, load8(units + i), load8(units + i + 8), 0, i);
+    }
+    if (i < size) {
+        if (size >= 16) {
+            // The last sixteen units, of which those before `i` are marked already.
+            const std::size_t last = size - 16;
+            markSixteen(marks, low, load8(units + last), load8(units + last + 8),
+                        static_cast<unsigned>(i - last), i);
+        } else {
+            // Fewer than sixteen units, padded with ordinary ones.
+            alignas(16) char16_t padded[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(padded), _mm_set1_epi16(u'a'));
+            _mm_store_si128(reinterpret_cast<__m128i*>(padded + 8), _mm_set1_epi16(u'a'));
+            std::copy(units, units + size, padded);
+            markSixteen(marks, low, load8(padded), load8(padded + 8), 0, 0);
+        }
+    }
+    marks.placeholders = _mm_movemask_epi8(low) != 0;
+#else
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        switch (units[i]) {
+            case u'{':
+                marks.leftBraces |= bit;
+                break;
+            case u'}':
+                marks.rightBraces |= bit;
+                break;
+            case u'\\':
+                marks.backslashes |= bit;
+                break;
+            case u';':
+                marks.semicolons |= bit;
+                break;
+            default:
+                marks.placeholders = marks.placeholders || units[i] <= kEscapedRightBrace;
+        }
+    }
+#endif
+    return marks;
+}
+
+MarkSearch::MarkSearch(const Marks& marks)
+    : leftBraces_(marks.leftBraces),
+      backslashes_(marks.backslashes),
+      semicolons_(marks.semicolons) {
+    // The braces in order: each left brace waits on the stack for the right brace that closes it.
+    std::uint8_t open[kMarkedUnits];
+    std::size_t opened = 0;
+    for (std::uint64_t braces = marks.leftBraces | marks.rightBraces; braces != 0;
+         braces &= braces - 1) {
+        const auto at = static_cast<std::uint8_t>(std::countr_zero(braces));
+        if ((marks.leftBraces >> at & 1) != 0) {
+            closeAt_[at] = kUnmatched;
+            open[opened++] = at;
+        } else if (opened > 0) {
+            closeAt_[open[--opened]] = at;
+        }
+    }
+}
 
 std::size_t firstSpecial(const char16_t* units, std::size_t size) {
     return nextSpecial(units, 0, size);

@@ -3,7 +3,8 @@
 //
 // splitStep peels one top-level brace group, peelStep one literal run and the code after it;
 // both follow the protocol of splitBraceGroups and peelFormatToken, over [begin, end) ranges
-// instead of copies of what remains.
+// instead of copies of what remains. They find braces, backslashes and semicolons through a
+// search: UnitSearch reads the units, MarkSearch the marks of short contents (markUnits).
 #pragma once
 
 #include <bit>
@@ -93,17 +94,97 @@ std::size_t firstSpecial(const char16_t* units, std::size_t size);
 Escaped escapeAndMatchBraces(char16_t* units, std::size_t size, std::size_t* closeAt,
                              std::size_t* open);
 
-// One split step over s[begin, end), appending to `pieces` with push_back. `closeOf(open, end)`
-// gives the brace that closes the one at `open` before `end`, or kNone. Returns true when
+// Searches the units of `s`: the brace that closes the one at `open` before `end` (or kNone)
+// comes from `closeOf(open, end)`.
+template <class CloseOf>
+class UnitSearch {
+  public:
+    UnitSearch(std::u16string_view s, CloseOf closeOf) : s_(s), closeOf_(closeOf) {}
+
+    std::size_t openIn(std::size_t begin, std::size_t end) const {
+        return findIn(s_, u'{', begin, end);
+    }
+    std::size_t backslashIn(std::size_t begin, std::size_t end) const {
+        return findIn(s_, u'\\', begin, end);
+    }
+    std::size_t semicolonIn(std::size_t begin, std::size_t end) const {
+        return findIn(s_, u';', begin, end);
+    }
+    std::size_t closeOf(std::size_t open, std::size_t end) const { return closeOf_(open, end); }
+
+  private:
+    std::u16string_view s_;
+    CloseOf closeOf_;
+};
+
+// The contents that markUnits marks are at most this long: one bit per unit in a word.
+constexpr std::size_t kMarkedUnits = 64;
+
+// The units of short contents that the parse looks for, one bit per unit (bit i for unit i).
+struct Marks {
+    std::uint64_t leftBraces;
+    std::uint64_t rightBraces;
+    std::uint64_t backslashes;
+    std::uint64_t semicolons;
+    bool placeholders;  // whether a unit is a placeholder (or U+0000)
+
+    // Whether the contents hold nothing but one literal run: no backslash, brace or placeholder.
+    bool plain() const { return (leftBraces | rightBraces | backslashes) == 0 && !placeholders; }
+    // Whether the contents hold an escape pair: a backslash before a backslash or brace. Without
+    // one, escaping leaves the contents as they are.
+    bool escapePairs() const {
+        return (backslashes & ((backslashes | leftBraces | rightBraces) >> 1)) != 0;
+    }
+};
+
+// Marks the `size` (at most kMarkedUnits) units at `units`.
+Marks markUnits(const char16_t* units, std::size_t size);
+
+// Searches contents of at most kMarkedUnits units, escaped as they are, by their marks: each
+// search is a few operations on one word, and the braces are matched once, when it is made.
+class MarkSearch {
+  public:
+    explicit MarkSearch(const Marks& marks);
+
+    // Each takes begin < end <= kMarkedUnits, as the steps call them.
+    std::size_t openIn(std::size_t begin, std::size_t end) const {
+        return firstIn(leftBraces_, begin, end);
+    }
+    std::size_t backslashIn(std::size_t begin, std::size_t end) const {
+        return firstIn(backslashes_, begin, end);
+    }
+    std::size_t semicolonIn(std::size_t begin, std::size_t end) const {
+        return firstIn(semicolons_, begin, end);
+    }
+    std::size_t closeOf(std::size_t open, std::size_t end) const {
+        const std::size_t close = closeAt_[open];
+        return close < end ? close : kNone;
+    }
+
+  private:
+    static std::size_t firstIn(std::uint64_t marks, std::size_t begin, std::size_t end) {
+        const auto first =
+            static_cast<std::size_t>(std::countr_zero(marks & (~std::uint64_t{0} << begin)));
+        return first < end ? first : kNone;
+    }
+
+    std::uint64_t leftBraces_;
+    std::uint64_t backslashes_;
+    std::uint64_t semicolons_;
+    // The right brace that closes each left brace, or kUnmatched; only left braces' are written.
+    static constexpr std::uint8_t kUnmatched = 0xFF;
+    std::uint8_t closeAt_[kMarkedUnits];
+};
+
+// One split step over s[begin, end), appending to `pieces` with push_back. Returns true when
 // finished; otherwise [begin, end) is what remains. On a finish that leaves text unsplit,
 // [begin, end) is that text; else it is empty.
-template <class Pieces, class CloseOf>
-bool splitStep(std::u16string_view s, std::size_t& begin, std::size_t& end, Pieces& pieces,
-               CloseOf closeOf) {
+template <class Pieces, class Search>
+bool splitStep(std::size_t& begin, std::size_t& end, Pieces& pieces, const Search& search) {
     for (;;) {
         if (begin == end) return true;
-        const std::size_t open = findIn(s, u'{', begin, end);
-        const std::size_t close = open == kNone ? kNone : closeOf(open, end);
+        const std::size_t open = search.openIn(begin, end);
+        const std::size_t close = open == kNone ? kNone : search.closeOf(open, end);
         if (close == kNone) {
             pieces.push_back({begin, end});
             return true;
@@ -127,10 +208,11 @@ bool splitStep(std::u16string_view s, std::size_t& begin, std::size_t& end, Piec
 // One token step over s[begin, end): calls `emit(span, kind)` for each token it peels, in order.
 // Returns true when finished; otherwise [begin, end) is what remains. A finish leaves `begin`
 // where it was.
-template <class Emit>
-bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end, Emit emit) {
+template <class Search, class Emit>
+bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end, const Search& search,
+              Emit emit) {
     if (begin == end) return true;
-    const std::size_t a = findIn(s, u'\\', begin, end);
+    const std::size_t a = search.backslashIn(begin, end);
     if (a == kNone || a + 1 == end) {
         emit(Span{begin, end}, kTextItem);
         return true;
@@ -141,7 +223,7 @@ bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end, Emit e
         codeEnd = a + 2;
     } else {
         const std::size_t semicolon =
-            (a + 2 == end || !isSemicolonCode(letter)) ? kNone : findIn(s, u';', a + 2, end);
+            (a + 2 == end || !isSemicolonCode(letter)) ? kNone : search.semicolonIn(a + 2, end);
         if (semicolon == kNone) {
             emit(Span{begin, end}, kTextItem);
             return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,6 +212,26 @@ TEST(MTextParser, MatchesTheRecursiveReadingOnRandomContents) {
         for (char16_t& c : contents) c = alphabet[random() % alphabet.size()];
         expectSameAsRecursiveReading(contents);
         if (HasFailure()) return;
+    }
+}
+
+TEST(MTextParser, MatchesTheRecursiveReadingAtEveryLengthAroundShortContents) {
+    // Short contents are read through marks of their units, sixteen at a time, and longer ones
+    // unit by unit: every length up to past the border, with units that only look like a brace,
+    // backslash, semicolon or placeholder in their low byte.
+    const std::u16string parts[] = {
+        uR"({SimSun|b0;K1+200.50})", uR"(\P)", u"{a}", uR"(\S1#2;)", uR"(\)", u"",
+        u"Ż｛聻Ŝ聜Ļ考ă",   u"}",     u"{",
+    };
+    std::mt19937 random(20261216);
+    for (std::size_t length = 1; length <= 80; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            std::u16string contents;
+            while (contents.size() < length) contents += parts[random() % std::size(parts)];
+            contents.resize(length);
+            expectSameAsRecursiveReading(contents);
+            if (HasFailure()) return;
+        }
     }
 }
 
