@@ -59,6 +59,13 @@ class ItemText {
     ~ItemText() { itemRelease(arena_, data_); }
 
     void assign(std::u16string_view units);
+    // Makes the `size` units at `units` this text without copying them. They must lie in this
+    // text's arena, which must not be null, and belong to no other text; this text must hold no
+    // memory yet. (A tree's leaves can so share one copy of their contents.)
+    void adoptArenaUnits(char16_t* units, std::size_t size) {
+        data_ = units;
+        size_ = capacity_ = static_cast<std::uint32_t>(size);
+    }
     // Grows with zeros or cuts at `size`.
     void resize(std::size_t size) {
         if (size <= size_) {

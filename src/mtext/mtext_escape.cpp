@@ -25,6 +25,12 @@ void escapeInPlace(String& text) {
     text.resize(out);
 }
 
+}  // namespace
+
+void escapeMText(Text& text) { escapeInPlace(text); }
+
+void escapeMText(ItemText& text) { escapeInPlace(text); }
+
 void unescapeUnits(char16_t* units, std::size_t size) {
     std::size_t i = 0;
     while (i < size) {
@@ -46,12 +52,6 @@ void unescapeUnits(char16_t* units, std::size_t size) {
         }
     }
 }
-
-}  // namespace
-
-void escapeMText(Text& text) { escapeInPlace(text); }
-
-void escapeMText(ItemText& text) { escapeInPlace(text); }
 
 void unescapeMText(Text& text) { unescapeUnits(text.data(), text.size()); }
 

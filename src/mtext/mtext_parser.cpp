@@ -6,7 +6,8 @@
 // backslashes and semicolons, and every search of the parse reads those marks. Children are made in
 // place, each with its text, in their parent's list, which is reserved at its size before any
 // of them is made, so finished subtrees are never copied; every node and text takes the memory
-// of the parsed item's tree. Leaves and the texts of the shallow group nodes are cut from the
+// of the parsed item's tree; in an arena the leaves, whose sources never overlap, share one copy
+// of the contents. Leaves and the texts of the shallow group nodes are cut from the
 // escaped text once each; with the texts of deep group nodes that split further left empty, the
 // parse is linear in time and memory whatever the nesting.
 #include "mtext/mtext_parser.h"
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -127,6 +129,12 @@ class TreeBuilder {
           tokens_(work.tokens) {}
 
     void build(MTextItemArray& root) {
+        // In an arena the leaves, whose sources never overlap, share one copy of the text in
+        // display form instead of one copy each.
+        if (ItemArena* const arena = root.arena()) {
+            leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
+            if constexpr (kCopiesWhole) copyLeafUnits({0, s_.size()});
+        }
         visit(root, {0, s_.size()}, 0);
         while (!frames_.empty()) {
             Frame& top = frames_.back();
@@ -151,6 +159,12 @@ class TreeBuilder {
         MTextItemArray& child = node.children.emplace_back(source(span), kind);
         if (placeholders_) unescapeMText(child.text);
         return child;
+    }
+
+    // Copies s_[span] into the leaves' shared units, in display form.
+    void copyLeafUnits(Span span) {
+        std::copy(s_.begin() + span.begin, s_.begin() + span.end, leafUnits_ + span.begin);
+        if (placeholders_) unescapeUnits(leafUnits_ + span.begin, span.end - span.begin);
     }
 
     // Whether a group node at `depth` keeps its text when it splits into further groups.
@@ -199,7 +213,17 @@ class TreeBuilder {
         while (!scan::peelStep(s_, at, leaves.end, search_, addToken)) {
         }
         node.children.reserve(tokens_.size());
-        for (const Token& token : tokens_) addChild(node, token.span, token.kind);
+        if (leafUnits_ == nullptr) {
+            for (const Token& token : tokens_) addChild(node, token.span, token.kind);
+            return;
+        }
+        if constexpr (!kCopiesWhole) copyLeafUnits(leaves);
+        for (const Token& token : tokens_) {
+            MTextItemArray& leaf = node.children.emplace_back();
+            leaf.kind = token.kind;
+            leaf.text.adoptArenaUnits(leafUnits_ + token.span.begin,
+                                      token.span.end - token.span.begin);
+        }
     }
 
     // Whether the escaped text holds placeholders, which display texts turn back.
@@ -210,6 +234,11 @@ class TreeBuilder {
     WorkList<Frame, 16>& frames_;
     WorkList<Span, 64>& pieces_;
     WorkList<Token, 64>& tokens_;
+    // The leaves' shared units, when the tree is in an arena. A short (marked) text is copied
+    // there whole at once; of a longer one only the stretches that become leaves, node by node,
+    // as most of it may be braces.
+    static constexpr bool kCopiesWhole = std::is_same_v<Search, scan::MarkSearch>;
+    char16_t* leafUnits_ = nullptr;
 };
 
 }  // namespace

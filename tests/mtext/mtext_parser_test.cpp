@@ -110,6 +110,45 @@ TEST(MTextParser, RootTextBecomesTheDisplayFormAndKeepsItsKind) {
     EXPECT_EQ(nested.children[1].text, uR"(b\{c}d)");
 }
 
+// The nodes of `root` in depth-first order.
+std::vector<MTextItemArray*> nodesOf(MTextItemArray& root) {
+    std::vector<MTextItemArray*> nodes;
+    std::vector<MTextItemArray*> pending{&root};
+    while (!pending.empty()) {
+        MTextItemArray* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (std::size_t i = node->children.size(); i-- > 0;) pending.push_back(&node->children[i]);
+    }
+    return nodes;
+}
+
+TEST(MTextParser, EveryNodeOfATreeInAnArenaHasATextOfItsOwn) {
+    // Overwriting, then growing, one node's text at a time, in the arena tree and in a copy on
+    // the heap alike, must keep the two trees equal: no text may share units with another.
+    // A label, one with a placeholder, one with an escape pair, and longer contents.
+    const std::u16string label = uR"({\fArial|b1;DK12+345.678}\P{\H0.7x;\S1#2;})";
+    std::u16string longer;
+    for (int i = 0; i < 8; ++i) longer += label;
+    for (const std::u16string& contents : {label, u"\x02" + label, uR"(\\)" + label, longer}) {
+        ItemArena arena;
+        MTextItemArray root(contents, kGroupItem, &arena);
+        parseMTextItem(root);
+        MTextItemArray copy(root);
+        const std::vector<MTextItemArray*> nodes = nodesOf(root);
+        const std::vector<MTextItemArray*> copies = nodesOf(copy);
+        ASSERT_EQ(nodes.size(), copies.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            for (MTextItemArray* node : {nodes[i], copies[i]}) {
+                for (char16_t& c : node->text) c = u'#';
+                node->text.resize(node->text.size() + 2);
+            }
+            ASSERT_TRUE(test::sameTree(root, copy))
+                << "contents: " << printable(contents) << ", node " << i;
+        }
+    }
+}
+
 struct SplitRow {
     std::u16string remaining;
     std::vector<std::u16string> pieces;
@@ -220,8 +259,15 @@ TEST(MTextParser, MatchesTheRecursiveReadingAtEveryLengthAroundShortContents) {
     // unit by unit: every length up to past the border, with units that only look like a brace,
     // backslash, semicolon or placeholder in their low byte.
     const std::u16string parts[] = {
-        uR"({SimSun|b0;K1+200.50})", uR"(\P)", u"{a}", uR"(\S1#2;)", uR"(\)", u"",
-        u"Ż｛聻Ŝ聜Ļ考ă",   u"}",     u"{",
+        uR"({\fSimSun|b0;K1+200.50})",
+        uR"(\P)",
+        u"{a}",
+        uR"(\S1#2;)",
+        uR"(\\)",
+        u"\x02",
+        u"\u017B\uFF5B\u807B\u015C\u805C\u013B\x7F\x80\u8003\u0103",
+        u"}",
+        u"{",
     };
     std::mt19937 random(20261216);
     for (std::size_t length = 1; length <= 80; ++length) {
