@@ -33,6 +33,7 @@ constexpr std::array kPageFiles = {
     StaticFile{"page.js", "text/javascript; charset=utf-8"},
     StaticFile{"opening.js", "text/javascript; charset=utf-8"},
     StaticFile{"worker.js", "text/javascript; charset=utf-8"},
+    StaticFile{"patterns.js", "text/javascript; charset=utf-8"},
     StaticFile{"page.css", "text/css; charset=utf-8"},
     StaticFile{"latin.ttf", "font/ttf"},
     StaticFile{"cjk.ttf", "font/ttf"},

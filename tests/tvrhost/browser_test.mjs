@@ -71,8 +71,10 @@ function request(url, {method = "GET", headers = {}, body} = {}) {
     })
 }
 
-async function openPage(context, url) {
+// `watch` is given the page before it opens the URL.
+async function openPage(context, url, watch = () => {}) {
     const page = await context.newPage()
+    watch(page)
     // Software WebGL on a busy machine can take long; the test checks behaviour, not speed.
     page.setDefaultTimeout(120000)
     await page.setViewportSize({width: 1200, height: 800})
@@ -258,6 +260,35 @@ describe("tvrhost --serve in chromium", () => {
             await page.close()
         } finally {
             await stopHost(spread)
+        }
+    })
+
+    test("a hatch that names a pattern without defining it is drawn with that pattern",
+         async () => {
+        // The worker reads dxf-viewer's patterns (patterns.js) only for such a drawing.
+        const drawing = join(folder, "hatched.dxf")
+        execFileSync(python, ["-c", `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+hatch = doc.modelspace().add_hatch(color=3)
+hatch.set_pattern_fill("ANSI31", scale=0.5)
+hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+hatch.pattern = None
+doc.modelspace().add_text("K0+100", height=1, dxfattribs={"insert": (0, 12)})
+doc.saveas(sys.argv[1])`, drawing])
+        const hatched = await startHost(folder, [], drawing)
+        try {
+            const messages = [], requested = []
+            const page = await openPage(context, hatched.url, page => {
+                page.on("console", message => messages.push(message.text()))
+                page.on("request", request => requested.push(new URL(request.url()).pathname))
+            })
+            assert.ok(requested.some(path => path.endsWith("/patterns.js")), requested.join(" "))
+            assert.deepEqual(messages.filter(text => /pattern/i.test(text)), [])
+            assert.equal(await page.locator("#status").textContent(), "")
+            await page.close()
+        } finally {
+            await stopHost(hatched)
         }
     })
 
