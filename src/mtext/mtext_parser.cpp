@@ -133,7 +133,7 @@ class TreeBuilder {
         // display form instead of one copy each.
         if (ItemArena* const arena = root.arena()) {
             leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
-            if constexpr (kCopiesWhole) copyLeafUnits({0, s_.size()});
+            if constexpr (kShortText) copyLeafUnits({0, s_.size()});
         }
         visit(root, {0, s_.size()}, 0);
         while (!frames_.empty()) {
@@ -204,12 +204,21 @@ class TreeBuilder {
     void addLeaves(MTextItemArray& node, Span leaves) {
         // An empty piece (an empty group) gives no leaf, and needs no list.
         if (leaves.begin == leaves.end) return;
+        std::size_t at = leaves.begin;
+        if constexpr (kShortText) {
+            // The list is reserved for as many leaves as the backslashes allow, and each leaf is
+            // made as it is peeled.
+            node.children.reserve(search_.tokensAtMost(leaves.begin, leaves.end));
+            const auto addLeaf = [&](Span span, std::int32_t kind) { makeLeaf(node, span, kind); };
+            while (!scan::peelStep(s_, at, leaves.end, search_, addLeaf)) {
+            }
+            return;
+        }
         // The tokens first, so that the list is allocated once at its size.
         tokens_.clear();
         const auto addToken = [this](Span span, std::int32_t kind) {
             tokens_.push_back({span, kind});
         };
-        std::size_t at = leaves.begin;
         while (!scan::peelStep(s_, at, leaves.end, search_, addToken)) {
         }
         node.children.reserve(tokens_.size());
@@ -217,13 +226,25 @@ class TreeBuilder {
             for (const Token& token : tokens_) addChild(node, token.span, token.kind);
             return;
         }
-        if constexpr (!kCopiesWhole) copyLeafUnits(leaves);
-        for (const Token& token : tokens_) {
-            MTextItemArray& leaf = node.children.emplace_back();
-            leaf.kind = token.kind;
-            leaf.text.adoptArenaUnits(leafUnits_ + token.span.begin,
-                                      token.span.end - token.span.begin);
+        copyLeafUnits(leaves);
+        for (const Token& token : tokens_) addSharingLeaf(node, token.span, token.kind);
+    }
+
+    // Appends a leaf of `node` made from s_[span]: its text is the leaves' shared units there,
+    // or, on the heap, a copy of its own.
+    void makeLeaf(MTextItemArray& node, Span span, std::int32_t kind) {
+        if (leafUnits_ == nullptr) {
+            addChild(node, span, kind);
+        } else {
+            addSharingLeaf(node, span, kind);
         }
+    }
+
+    // Appends a leaf of `node` whose text is the leaves' shared units at `span`.
+    void addSharingLeaf(MTextItemArray& node, Span span, std::int32_t kind) {
+        MTextItemArray& leaf = node.children.emplace_back();
+        leaf.kind = kind;
+        leaf.text.adoptArenaUnits(leafUnits_ + span.begin, span.end - span.begin);
     }
 
     // Whether the escaped text holds placeholders, which display texts turn back.
@@ -234,10 +255,11 @@ class TreeBuilder {
     WorkList<Frame, 16>& frames_;
     WorkList<Span, 64>& pieces_;
     WorkList<Token, 64>& tokens_;
-    // The leaves' shared units, when the tree is in an arena. A short (marked) text is copied
-    // there whole at once; of a longer one only the stretches that become leaves, node by node,
-    // as most of it may be braces.
-    static constexpr bool kCopiesWhole = std::is_same_v<Search, scan::MarkSearch>;
+    // Whether the text is short and searched by its marks.
+    static constexpr bool kShortText = std::is_same_v<Search, scan::MarkSearch>;
+    // The leaves' shared units, when the tree is in an arena. A short text is copied there whole
+    // at once; of a longer one only the stretches that become leaves, node by node, as most of
+    // it may be braces.
     char16_t* leafUnits_ = nullptr;
 };
 

@@ -33,14 +33,25 @@ struct Span {
     std::size_t end;
 };
 
-inline bool isTwoCharacterCode(char16_t c) {
-    return c == u'O' || c == u'o' || c == u'L' || c == u'l' || c == u'~' || c == u'P';
+// A set of code letters as one bit each, from 'A' on: every code letter lies within the 64
+// characters from 'A' ('~' among them).
+constexpr std::uint64_t codeLetters(std::u16string_view letters) {
+    std::uint64_t bits = 0;
+    for (const char16_t c : letters) bits |= std::uint64_t{1} << (c - u'A');
+    return bits;
 }
 
-inline bool isSemicolonCode(char16_t c) {
-    return c == u'A' || c == u'C' || c == u'F' || c == u'H' || c == u'Q' || c == u'W' ||
-           c == u'f' || c == u'S';
+inline bool isCodeLetter(std::uint64_t letters, char16_t c) {
+    const unsigned offset = static_cast<unsigned>(c) - u'A';
+    return offset < 64 && (letters >> offset & 1) != 0;
 }
+
+constexpr std::uint64_t kTwoCharacterCodes = codeLetters(u"OoLl~P");
+constexpr std::uint64_t kSemicolonCodes = codeLetters(u"ACFHQWfS");
+
+inline bool isTwoCharacterCode(char16_t c) { return isCodeLetter(kTwoCharacterCodes, c); }
+
+inline bool isSemicolonCode(char16_t c) { return isCodeLetter(kSemicolonCodes, c); }
 
 // The index of the first `c` in s[begin, end), or kNone.
 inline std::size_t findIn(std::u16string_view s, char16_t c, std::size_t begin, std::size_t end) {
@@ -159,6 +170,16 @@ class MarkSearch {
     std::size_t closeOf(std::size_t open, std::size_t end) const {
         const std::size_t close = closeAt_[open];
         return close < end ? close : kNone;
+    }
+
+    // At most how many tokens the token steps peel from [begin, end): a literal run before each
+    // backslash and a code at it, and a literal run after the last.
+    std::size_t tokensAtMost(std::size_t begin, std::size_t end) const {
+        std::uint64_t backslashes = backslashes_ & (~std::uint64_t{0} << begin);
+        if (end < kMarkedUnits) backslashes &= (std::uint64_t{1} << end) - 1;
+        std::size_t tokens = 1;
+        for (; backslashes != 0; backslashes &= backslashes - 1) tokens += 2;
+        return tokens;
     }
 
   private:
