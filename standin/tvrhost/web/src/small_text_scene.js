@@ -7,17 +7,24 @@
 // and drawing it.
 //
 // The rows come from dxf-viewer's own text layout (alignment, MTEXT wrapping and stacking), run
-// with stand-in glyph shapes that give each glyph's advance and bounds but no triangles.
+// with stand-in glyph shapes that give each glyph's advance and bounds but no triangles. A label
+// far below MIN_TEXT_PIXELS (a large drawing seen whole has tens of thousands, a fifth of a pixel
+// high or less) is a dot or a short stroke whatever its layout: its rows are reckoned from its
+// insertion point, height, alignment and the advances of its characters instead, for a fraction
+// of the work.
 //
 // Relies on DxfScene's and TextRenderer's internals as dxf-viewer 1.0.49 has them (package.json
-// pins it): the decompose methods of TEXT and MTEXT, _ProcessEntity, _UpdateBounds, _BuildScene
-// and the renderer's _GetCharShape. A version without them fails the load, loudly.
+// pins it): the decompose methods of TEXT and MTEXT, _ProcessEntity, _UpdateBounds, _BuildScene,
+// the entity's layer, colour and text style (_GetEntityLayer, _GetEntityColor,
+// _GetEntityTextStyle) and the renderer's _GetCharShape. A version without them fails the load,
+// loudly.
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
+import {ParseSpecialChars} from "dxf-viewer/src/TextRenderer.js"
 import {Vector2} from "three"
 import {MIN_TEXT_PIXELS} from "./text_size.js"
 
 for (const name of ["_DecomposeText", "_DecomposeMText", "_ProcessEntity", "_UpdateBounds",
-    "_BuildScene"]) {
+    "_BuildScene", "_GetEntityLayer", "_GetEntityColor", "_GetEntityTextStyle"]) {
     if (typeof DxfScene.prototype[name] !== "function") {
         throw new Error(`dxf-viewer's DxfScene has no ${name}: the small labels need a new look`)
     }
@@ -43,6 +50,12 @@ class RowShape {
                 at(xMin, yMin), at(xMax, yMin), at(xMax, yMax), at(xMin, yMax)]
     }
 }
+
+// How far below MIN_TEXT_PIXELS a label is for its rows to be reckoned, not laid out.
+const FAR_BELOW = 8
+// In MTEXT: a character written with a backslash, and the format codes, which draw nothing.
+const MTEXT_ESCAPED = /\\[\\{}~]/g
+const MTEXT_CODE = /\\[ACcFfHhQTWpS][^;]*;|\\[A-Za-z]|[{}]/g
 
 export class SmallTextScene extends DxfScene {
     // `view`: the canvas, {width, height} in pixels, and the part of the drawing it will show,
@@ -79,8 +92,20 @@ export class SmallTextScene extends DxfScene {
     }
 
     _BuildScene() {
-        const laidOut = this.deferred.map(entity => this._Rows(entity))
-        const {pixelsPerUnit, minX, maxX, minY, maxY} = this._View()
+        // Every label's rows are reckoned first, for how large the view will show it. Those not
+        // far below MIN_TEXT_PIXELS there are laid out: the drawing's extents, and so the view,
+        // take in their glyphs' bounds exactly.
+        const reckoned = this.deferred.map(entity => this._ReckonedRows(entity))
+        const first = this._View(this._BoundsWith(reckoned))
+        const laidOut = reckoned.map((label, i) =>
+            label && label.height * first.pixelsPerUnit < MIN_TEXT_PIXELS / FAR_BELOW
+                ? label : this._Rows(this.deferred[i]))
+        laidOut.forEach((label, i) => {
+            if (label && label === reckoned[i]) {
+                for (const corner of label.corners) this._UpdateBounds(corner)
+            }
+        })
+        const {pixelsPerUnit, minX, maxX, minY, maxY} = this._View(this.bounds)
         const small = []
         this.deferred.forEach((entity, i) => {
             const label = laidOut[i]
@@ -95,6 +120,134 @@ export class SmallTextScene extends DxfScene {
         })
         this.small = this._SmallLabels(small)
         return super._BuildScene()
+    }
+
+    // The drawing's bounds so far with the labels' (`labels` as _ReckonedRows gives them).
+    _BoundsWith(labels) {
+        let bounds = this.bounds && {...this.bounds}
+        for (const label of labels) {
+            if (!label) continue
+            const [low, high] = label.corners
+            bounds ??= {minX: low.x, maxX: high.x, minY: low.y, maxY: high.y}
+            bounds.minX = Math.min(bounds.minX, low.x)
+            bounds.minY = Math.min(bounds.minY, low.y)
+            bounds.maxX = Math.max(bounds.maxX, high.x)
+            bounds.maxY = Math.max(bounds.maxY, high.y)
+        }
+        return bounds
+    }
+
+    // The label's rows as _Rows gives them, reckoned without laying its text out: each row a
+    // line through the middle of its height, as long as the advances of its characters, placed
+    // by its alignment (MTEXT: a row per paragraph, wrapped between words at its width, its
+    // characters without format codes). `corners`: its bounds, a half height around the rows.
+    // Null when no character of it can be drawn.
+    _ReckonedRows(entity) {
+        const style = this._GetEntityTextStyle(entity)
+        const fixedHeight = style?.fixedTextHeight === 0 ? null : style?.fixedTextHeight
+        const rows = entity.type === "TEXT" ? this._ReckonedText(entity, fixedHeight)
+                                            : this._ReckonedMText(entity, fixedHeight)
+        if (!rows) return null
+        const {points, size} = rows
+        let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity
+        for (let k = 0; k < points.length; k += 2) {
+            minX = Math.min(minX, points[k])
+            maxX = Math.max(maxX, points[k])
+            minY = Math.min(minY, points[k + 1])
+            maxY = Math.max(maxY, points[k + 1])
+        }
+        const half = size / 2
+        return {layer: this._GetEntityLayer(entity, null),
+                color: this._GetEntityColor(entity, null),
+                height: size, points, minX, maxX, minY, maxY,
+                corners: [{x: minX - half, y: minY - half}, {x: maxX + half, y: maxY + half}]}
+    }
+
+    // The advance of a text at size 1, or null when none of its characters can be drawn.
+    _Advance(text) {
+        let advance = null
+        for (const char of text) {
+            const shape = this._RowShape(char)
+            if (shape) advance = (advance ?? 0) + shape.advance
+        }
+        return advance
+    }
+
+    _ReckonedText(entity, fixedHeight) {
+        const advance = this._Advance(ParseSpecialChars(entity.text))
+        if (advance === null) return null
+        const size = entity.textHeight ?? fixedHeight ?? 1
+        const start = entity.startPoint
+        const end = entity.endPoint ?? start
+        const hAlign = entity.halign ?? 0, vAlign = entity.valign ?? 0
+        const length = advance * size * (entity.xScale ?? 1)
+        // Aligned and fitted text runs from the first point towards the second, scaled (aligned
+        // text whole) to the run's length in x, as dxf-viewer fits it.
+        if ((hAlign === 3 || hAlign === 5) && (end.x !== start.x || end.y !== start.y)) {
+            const run = end.x - start.x
+            const scale = run < Number.MIN_VALUE * 2 ? entity.xScale ?? 1 : run / (advance * size)
+            const height = hAlign === 3 ? size * scale : size
+            return {size: height, points: this._Placed(start, Math.atan2(end.y - start.y, run),
+                                                       [[0, height / 2, advance * size * scale]])}
+        }
+        const at = hAlign === 0 && vAlign === 0 ? start : end
+        // Left, centre, right, aligned, middle, fit; baseline, bottom, middle, top.
+        const along = [0, -0.5, -1, 0, -0.5, 0][hAlign] ?? 0
+        const up = hAlign === 4 ? 0 : [0.5, 0.5, 0, -0.5][vAlign] ?? 0
+        return {size, points: this._Placed(at, (entity.rotation ?? 0) * Math.PI / 180,
+                                           [[along * length, up * size, length]])}
+    }
+
+    _ReckonedMText(entity, fixedHeight) {
+        const size = entity.height ?? fixedHeight ?? 1
+        const wrap = entity.width > 0 ? entity.width : Infinity
+        const space = (this._Advance(" ") ?? 0) * size
+        const lengths = []
+        for (const paragraph of ParseSpecialChars(entity.text).split("\\P")) {
+            const plain = paragraph.replace(MTEXT_ESCAPED, "x").replace(MTEXT_CODE, "")
+            if (wrap === Infinity) {
+                lengths.push((this._Advance(plain) ?? 0) * size)
+                continue
+            }
+            // Words go on a line while they fit in the width.
+            let line = null
+            for (const word of plain.split(" ")) {
+                const length = (this._Advance(word) ?? 0) * size
+                if (line !== null && line + space + length > wrap) {
+                    lengths.push(line)
+                    line = null
+                }
+                line = line === null ? length : line + space + length
+            }
+            lengths.push(line ?? 0)
+        }
+        if (lengths.every(length => length === 0)) return null
+        const width = Math.max(...lengths)
+        const lineHeight = (entity.lineSpacing ?? 1) * 5 * size / 3
+        // Top, middle, bottom by left, centre, right.
+        const attachment = (entity.attachmentPoint ?? 1) - 1
+        const column = [0, -0.5, -1][attachment % 3] ?? 0
+        const top = [0, 0.5, 1][Math.floor(attachment / 3)] ?? 0
+        const angle = entity.direction ? Math.atan2(entity.direction.y, entity.direction.x)
+                                       : (entity.rotation ?? 0) * Math.PI / 180
+        const rows = lengths.map((length, i) => [column * width - (width - length) * column,
+                                                 (top * lengths.length - i - 0.5) * lineHeight,
+                                                 length])
+        return {size, points: this._Placed(entity.position, angle, rows)}
+    }
+
+    // The label's rows, [x0, y0, x1, y1, ...]: `rows` as [along, up, length] in the label's own
+    // axes (from its insertion point `at`, turned by `angle`); an empty row has no line.
+    _Placed(at, angle, rows) {
+        const cos = Math.cos(angle), sin = Math.sin(angle)
+        const points = []
+        for (const [along, up, length] of rows) {
+            if (length === 0) continue
+            for (const x of [along, along + length]) {
+                points.push(at.x + x * cos - up * sin, at.y + x * sin + up * cos)
+            }
+        }
+        return points
     }
 
     // The label's rows in drawing coordinates, [x0, y0, x1, y1, ...], its height and bounds, its
@@ -153,15 +306,15 @@ export class SmallTextScene extends DxfScene {
     }
 
     // The part of the drawing the canvas will show, and its scale.
-    _View() {
+    _View(bounds) {
         const {width, height, shown} = this.view
         const aspect = width / height
         let x, y, w
         if (shown) {
             ({x, y, width: w} = shown)
-        } else if (this.bounds) {
+        } else if (bounds) {
             // As DxfViewer.FitView: the whole drawing, a tenth more for a margin.
-            const b = this.bounds
+            const b = bounds
             x = (b.minX + b.maxX) / 2
             y = (b.minY + b.maxY) / 2
             w = Math.max(b.maxX - b.minX, (b.maxY - b.minY) * aspect, Number.MIN_VALUE * 2) * 1.1
