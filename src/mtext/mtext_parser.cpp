@@ -129,12 +129,7 @@ class TreeBuilder {
           tokens_(work.tokens) {}
 
     void build(MTextItemArray& root) {
-        // In an arena the leaves, whose sources never overlap, share one copy of the text in
-        // display form instead of one copy each.
-        if (ItemArena* const arena = root.arena()) {
-            leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
-            if constexpr (kShortText) copyLeafUnits({0, s_.size()});
-        }
+        shareLeafUnits(root);
         visit(root, {0, s_.size()}, 0);
         while (!frames_.empty()) {
             Frame& top = frames_.back();
@@ -148,7 +143,22 @@ class TreeBuilder {
         }
     }
 
+    // Builds the tree of a text that splits into no group, whose leaves are s_[leaves].
+    void buildLeaves(MTextItemArray& root, Span leaves) {
+        shareLeafUnits(root);
+        addLeaves(root, leaves);
+    }
+
   private:
+    // In an arena the leaves, whose sources never overlap, share one copy of the text in display
+    // form instead of one copy each.
+    void shareLeafUnits(MTextItemArray& root) {
+        if (ItemArena* const arena = root.arena()) {
+            leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
+            if constexpr (kShortText) copyLeafUnits({0, s_.size()});
+        }
+    }
+
     std::u16string_view source(Span span) const {
         return {s_.data() + span.begin, span.end - span.begin};
     }
@@ -201,7 +211,8 @@ class TreeBuilder {
         }
     }
 
-    void addLeaves(MTextItemArray& node, Span leaves) {
+    // Inline in both its callers, as are the steps, which keeps a label's parse free of calls.
+    [[gnu::always_inline]] void addLeaves(MTextItemArray& node, Span leaves) {
         // An empty piece (an empty group) gives no leaf, and needs no list.
         if (leaves.begin == leaves.end) return;
         std::size_t at = leaves.begin;
@@ -316,8 +327,19 @@ void parseMTextItem(MTextItemArray& item) {
         const scan::Marks marks = scan::markUnits(item.text.data(), size);
         if (!marks.escapePairs()) {
             WorkLists work;
-            TreeBuilder<scan::MarkSearch>(item.text.view(), marks.placeholders, true, work, marks)
-                .build(item);
+            TreeBuilder<scan::MarkSearch> builder(item.text.view(), marks.placeholders, true, work,
+                                                  marks);
+            // Most labels split into no group: they hold no brace, or one group around all of
+            // them ({\fSimSun|b0|i0|c134|p2;K1+200.50}), which is unwrapped. Their leaves are made
+            // at once.
+            if ((marks.leftBraces | marks.rightBraces) == 0) {
+                builder.buildLeaves(item, {0, size});
+            } else if (size > 2 && marks.leftBraces == 1 &&
+                       marks.rightBraces == std::uint64_t{1} << (size - 1)) {
+                builder.buildLeaves(item, {1, size - 1});
+            } else {
+                builder.build(item);
+            }
             if (marks.placeholders) unescapeMText(item.text);
             return;
         }

@@ -4,7 +4,9 @@
 // splitStep peels one top-level brace group, peelStep one literal run and the code after it;
 // both follow the protocol of splitBraceGroups and peelFormatToken, over [begin, end) ranges
 // instead of copies of what remains. They find braces, backslashes and semicolons through a
-// search: UnitSearch reads the units, MarkSearch the marks of short contents (markUnits).
+// search: UnitSearch reads the units, MarkSearch the marks of short contents (markUnits). Both
+// steps are inlined wherever they are used: a call each would cost a real label more than the
+// step's own work.
 #pragma once
 
 #include <bit>
@@ -201,7 +203,8 @@ class MarkSearch {
 // finished; otherwise [begin, end) is what remains. On a finish that leaves text unsplit,
 // [begin, end) is that text; else it is empty.
 template <class Pieces, class Search>
-bool splitStep(std::size_t& begin, std::size_t& end, Pieces& pieces, const Search& search) {
+[[gnu::always_inline]] inline bool splitStep(std::size_t& begin, std::size_t& end, Pieces& pieces,
+                                             const Search& search) {
     for (;;) {
         if (begin == end) return true;
         const std::size_t open = search.openIn(begin, end);
@@ -230,8 +233,8 @@ bool splitStep(std::size_t& begin, std::size_t& end, Pieces& pieces, const Searc
 // Returns true when finished; otherwise [begin, end) is what remains. A finish leaves `begin`
 // where it was.
 template <class Search, class Emit>
-bool peelStep(std::u16string_view s, std::size_t& begin, std::size_t end, const Search& search,
-              Emit emit) {
+[[gnu::always_inline]] inline bool peelStep(std::u16string_view s, std::size_t& begin,
+                                            std::size_t end, const Search& search, Emit emit) {
     if (begin == end) return true;
     const std::size_t a = search.backslashIn(begin, end);
     if (a == kNone || a + 1 == end) {

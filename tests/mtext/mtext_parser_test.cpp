@@ -58,6 +58,8 @@ TEST(MTextParser, BuildsTheTreeOfEachShape) {
         {u"{a}b}", "G[G[T a], G[T b}]]"},
         {u"{a}{b", "G[G[T a], G[T {b]]"},
         {u"}{", "G[T }{]"},
+        {u"{K1+200{", "G[T {K1+200{]"},
+        {u"}K1+200{", "G[T }K1+200{]"},
         // A backslash that starts no code: the rest is one literal.
         {uR"(K1+\T1.1;200)", R"(G[T K1+\T1.1;200])"},
         {uR"(\H2;K1+\T1.1;200)", R"(G[C \H2;, T K1+\T1.1;200])"},
