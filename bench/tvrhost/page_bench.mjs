@@ -5,7 +5,9 @@
 //
 // - drawn: from opening the page's URL to the drawing drawn and its labels pickable, for the
 //   sample road plan and for a drawing of about 10 MB (bench/dxf/make_large_drawing.py,
-//   50,000 entities), each run in a fresh browser context (nothing cached);
+//   50,000 entities), each run in a fresh browser context (nothing cached); and "shown", until
+//   the frame with the drawing is on the screen. The sample is also opened again in a context
+//   that has opened it once (the page's files then come from the browser's cache);
 // - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
 //   sample to the page having redrawn the label where the host put it, over 300 moves;
 // - placed and drawn: from the click that puts the label down to the drawing showing it;
@@ -46,20 +48,36 @@ const percentile = (values, p) => {
 }
 const ms = v => v.toFixed(1) + " ms"
 
-async function timeDrawn(browser, url, count, pan = false) {
-    const times = [], panned = []
+// The page's own opens of one URL, each in a fresh browser context, or two in one when `again`
+// (the second then finds the page's files in the browser's cache). `shown`: until the second
+// animation frame after that, the first to start once the frame with the drawing is on the
+// screen (a software renderer takes a while over its first frame).
+async function timeDrawn(browser, url, count, {pan = false, again = false} = {}) {
+    const times = [], shown = [], panned = []
     for (let i = 0; i < count; i++) {
         const context = await browser.newContext({viewport: {width: 1200, height: 800}})
+        if (again) {
+            const first = await context.newPage()
+            await open(first, url)
+            await first.close()
+        }
         const page = await context.newPage()
         const started = Date.now()
-        await page.goto(url, {waitUntil: "commit"})
-        await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
-                                   !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
+        await open(page, url)
         times.push(Date.now() - started)
+        await page.evaluate(() => new Promise(done =>
+            requestAnimationFrame(() => requestAnimationFrame(done))))
+        shown.push(Date.now() - started)
         if (pan) panned.push(...await timePan(page))
         await context.close()
     }
-    return {times, panned}
+    return {times, shown, panned}
+}
+
+async function open(page, url) {
+    await page.goto(url, {waitUntil: "commit"})
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                               !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
 }
 
 async function timePan(page) {
@@ -140,9 +158,14 @@ try {
     execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), large, "50000"])
 
     let host = await startHost(sample)
-    const {times: drawnSample} = await timeDrawn(browser, host.url, runs)
-    console.log(`sample drawn (${runs} runs):          median ${ms(percentile(drawnSample, 50))}, ` +
-                `max ${ms(Math.max(...drawnSample))}   (target < 1000 ms)` + loadNote())
+    const cold = await timeDrawn(browser, host.url, runs)
+    console.log(`sample drawn (${runs} runs):          median ${ms(percentile(cold.times, 50))}, ` +
+                `max ${ms(Math.max(...cold.times))}   (target < 1000 ms); shown: median ` +
+                `${ms(percentile(cold.shown, 50))}` + loadNote())
+    const warm = await timeDrawn(browser, host.url, runs, {again: true})
+    console.log(`sample drawn again (${runs} runs):    median ${ms(percentile(warm.times, 50))}, ` +
+                `max ${ms(Math.max(...warm.times))}   (the page's files cached); shown: median ` +
+                `${ms(percentile(warm.shown, 50))}` + loadNote())
     const drag = await timeDrag(browser, host.url)
     console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
                 `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
@@ -151,7 +174,7 @@ try {
     console.log(`placed and drawn:                 ${ms(drag.placed)}`)
     host.child.kill("SIGTERM")
     host = await startHost(large)
-    const {times: drawnLarge, panned} = await timeDrawn(browser, host.url, largeRuns, true)
+    const {times: drawnLarge, panned} = await timeDrawn(browser, host.url, largeRuns, {pan: true})
     host.child.kill("SIGTERM")
     const mb = (statSync(large).size / 1e6).toFixed(1)
     console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +

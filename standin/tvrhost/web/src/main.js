@@ -69,9 +69,12 @@ window.tvrPage = {
 // Two viewers, one shown: when the whole drawing is read again, it goes into the hidden one while
 // the shown one stays as it was, drawn and answering the mouse; they swap once the new one is
 // ready. The second is made only then, as making one costs time at start.
-function makeViewer() {
+// The first is shown from the start, empty until the drawing arrives: a software renderer
+// (SwiftShader, as in the tests) takes 150-250 ms over the first frame of a canvas that is on
+// the screen, which is then spent while the worker prepares the drawing, not after.
+function makeViewer(hidden = true) {
     const layer = document.createElement("div")
-    layer.className = "viewer hidden"
+    layer.className = hidden ? "viewer hidden" : "viewer"
     container.insertBefore(layer, overlay)
     const v = new DxfViewer(layer, {
         clearColor: new Color("#000000"),
@@ -109,7 +112,7 @@ function softwareRenderer() {
     return undefined
 }
 
-let front = makeViewer()
+let front = makeViewer(false)
 let back = null
 let viewer = front.viewer
 
@@ -364,6 +367,7 @@ async function loadDrawing(revision) {
 // The port keeps the scene of the load's answer (`scene`), which the viewer does not give out.
 function workerPort(done = null) {
     const listeners = []
+    let answered = false  // whether this port answered the load itself
     const port = {
         scene: null,
         addEventListener(type, listener) {
@@ -377,10 +381,13 @@ function workerPort(done = null) {
             listeners.push([type, answer])
         },
         postMessage(message, transfers) {
-            if (message.type === "LOAD" && done) {
+            // The load done already is answered here, and so is the end of that load, which
+            // the worker would only acknowledge.
+            if (message.type === "LOAD" && done || message.type === "DESTROY" && answered) {
                 const {seq, type, signature} = message
-                const data = {scene: done.scene, dxf: done.dxf}
-                port.scene = done.scene
+                const data = type === "LOAD" ? {scene: done.scene, dxf: done.dxf} : null
+                port.scene = data?.scene ?? port.scene
+                answered = true
                 done = null
                 queueMicrotask(() => {
                     for (const [kind, listener] of listeners) {
