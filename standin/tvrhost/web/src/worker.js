@@ -91,8 +91,12 @@ async function readDrawing(response, encoding = "utf-8") {
     if (!response.ok) {
         throw new Error(`Failed to fetch DXF file: HTTP ${response.status} ${response.statusText}`)
     }
-    const text = new TextDecoder(encoding).decode(await response.arrayBuffer())
-    return new DxfParser().parseSync(text)
+    const bytes = new Uint8Array(await response.arrayBuffer())
+    const decoder = new TextDecoder(encoding)
+    // The parser's reader (dxf_scanner.js) reads UTF-8 bytes as they are: parseSync takes only a
+    // text, which _parse hands on to the reader as it is.
+    if (decoder.encoding === "utf-8") return new DxfParser()._parse(bytes)
+    return new DxfParser().parseSync(decoder.decode(bytes))
 }
 
 // The labels the last load with `smallText` drew as lines, for making their glyphs:
