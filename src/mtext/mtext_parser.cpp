@@ -118,28 +118,26 @@ class TreeBuilder {
     // whether it holds one; `keepEveryText` whether its braces nest at most kFullTextDepth deep.
     // The search over it is made from `searchArgs`.
     template <class... SearchArgs>
-    TreeBuilder(std::u16string_view s, bool placeholders, bool keepEveryText, WorkLists& work,
+    TreeBuilder(std::u16string_view s, bool placeholders, bool keepEveryText,
                 const SearchArgs&... searchArgs)
         : placeholders_(placeholders),
           keepEveryText_(keepEveryText),
           s_(s),
-          search_(searchArgs...),
-          frames_(work.frames),
-          pieces_(work.pieces),
-          tokens_(work.tokens) {}
+          search_(searchArgs...) {}
 
-    void build(MTextItemArray& root) {
+    void build(MTextItemArray& root, WorkLists& work) {
+        work_ = &work;
         shareLeafUnits(root);
         visit(root, {0, s_.size()}, 0);
-        while (!frames_.empty()) {
-            Frame& top = frames_.back();
+        while (!work_->frames.empty()) {
+            Frame& top = work_->frames.back();
             if (top.next == top.node->children.size()) {
-                pieces_.shrinkTo(top.firstPiece);
-                frames_.pop_back();
+                work_->pieces.shrinkTo(top.firstPiece);
+                work_->frames.pop_back();
                 continue;
             }
             const std::size_t i = top.next++;
-            visit(top.node->children[i], pieces_[top.firstPiece + i], top.depth + 1);
+            visit(top.node->children[i], work_->pieces[top.firstPiece + i], top.depth + 1);
         }
     }
 
@@ -185,25 +183,26 @@ class TreeBuilder {
     // made, unless it is one that may split too deep to keep it; that one gets its text here
     // when it turns out not to split. The root (depth 0) keeps its own text.
     void visit(MTextItemArray& node, Span span, int depth) {
-        const std::size_t firstPiece = pieces_.size();
+        WorkList<Span, 64>& pieces = work_->pieces;
+        const std::size_t firstPiece = pieces.size();
         std::size_t begin = span.begin;
         std::size_t end = span.end;
-        while (!scan::splitStep(begin, end, pieces_, search_)) {
+        while (!scan::splitStep(begin, end, pieces, search_)) {
         }
-        const std::size_t count = pieces_.size() - firstPiece;
+        const std::size_t count = pieces.size() - firstPiece;
         if (count >= 2) {
             node.children.reserve(count);
             const bool withText = keepsSplitText(depth + 1);
-            for (std::size_t i = firstPiece; i < pieces_.size(); ++i) {
-                addChild(node, withText ? pieces_[i] : Span{0, 0}, kGroupItem);
+            for (std::size_t i = firstPiece; i < pieces.size(); ++i) {
+                addChild(node, withText ? pieces[i] : Span{0, 0}, kGroupItem);
             }
-            frames_.push_back({&node, firstPiece, 0, depth});
+            work_->frames.push_back({&node, firstPiece, 0, depth});
             return;
         }
         // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
         // reads as itself.
-        const Span leaves = count == 1 ? pieces_[firstPiece] : span;
-        pieces_.shrinkTo(firstPiece);
+        const Span leaves = count == 1 ? pieces[firstPiece] : span;
+        pieces.shrinkTo(firstPiece);
         addLeaves(node, leaves);
         if (depth > 0 && !keepsSplitText(depth)) {
             node.text.assign(source(span));
@@ -226,19 +225,19 @@ class TreeBuilder {
             return;
         }
         // The tokens first, so that the list is allocated once at its size.
-        tokens_.clear();
+        work_->tokens.clear();
         const auto addToken = [this](Span span, std::int32_t kind) {
-            tokens_.push_back({span, kind});
+            work_->tokens.push_back({span, kind});
         };
         while (!scan::peelStep(s_, at, leaves.end, search_, addToken)) {
         }
-        node.children.reserve(tokens_.size());
+        node.children.reserve(work_->tokens.size());
         if (leafUnits_ == nullptr) {
-            for (const Token& token : tokens_) addChild(node, token.span, token.kind);
+            for (const Token& token : work_->tokens) addChild(node, token.span, token.kind);
             return;
         }
         copyLeafUnits(leaves);
-        for (const Token& token : tokens_) addSharingLeaf(node, token.span, token.kind);
+        for (const Token& token : work_->tokens) addSharingLeaf(node, token.span, token.kind);
     }
 
     // Appends a leaf of `node` made from s_[span]: its text is the leaves' shared units there,
@@ -263,9 +262,7 @@ class TreeBuilder {
     const bool keepEveryText_;
     const std::u16string_view s_;
     const Search search_;
-    WorkList<Frame, 16>& frames_;
-    WorkList<Span, 64>& pieces_;
-    WorkList<Token, 64>& tokens_;
+    WorkLists* work_ = nullptr;
     // Whether the text is short and searched by its marks.
     static constexpr bool kShortText = std::is_same_v<Search, scan::MarkSearch>;
     // The leaves' shared units, when the tree is in an arena. A short text is copied there whole
@@ -326,8 +323,7 @@ void parseMTextItem(MTextItemArray& item) {
         // cannot nest deeper than kFullTextDepth.
         const scan::Marks marks = scan::markUnits(item.text.data(), size);
         if (!marks.escapePairs()) {
-            WorkLists work;
-            TreeBuilder<scan::MarkSearch> builder(item.text.view(), marks.placeholders, true, work,
+            TreeBuilder<scan::MarkSearch> builder(item.text.view(), marks.placeholders, true,
                                                   marks);
             // Most labels split into no group: they hold no brace, or one group around all of
             // them ({\fSimSun|b0|i0|c134|p2;K1+200.50}), which is unwrapped. Their leaves are made
@@ -338,7 +334,8 @@ void parseMTextItem(MTextItemArray& item) {
                        marks.rightBraces == std::uint64_t{1} << (size - 1)) {
                 builder.buildLeaves(item, {1, size - 1});
             } else {
-                builder.build(item);
+                WorkLists work;
+                builder.build(item, work);
             }
             if (marks.placeholders) unescapeMText(item.text);
             return;
@@ -350,9 +347,9 @@ void parseMTextItem(MTextItemArray& item) {
     WorkLists work;
     const scan::Escaped escaped = escapeInPlace(item.text, units);
     TreeBuilder<scan::UnitSearch<ClosingBrace>>(item.text.view(), escaped.placeholders,
-                                                escaped.deepest <= kFullTextDepth, work,
-                                                item.text.view(), ClosingBrace{units.closeAt})
-        .build(item);
+                                                escaped.deepest <= kFullTextDepth, item.text.view(),
+                                                ClosingBrace{units.closeAt})
+        .build(item, work);
     if (escaped.placeholders) unescapeMText(item.text);
 }
 
