@@ -46,6 +46,14 @@ char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
     }
 }
 
+// Whether writeLeaf writes anything for `leaf`, a node without children that is no literal run:
+// only a paragraph break, a non-breaking space or a stacked fraction can.
+bool showsSomething(const MTextItemArray& leaf) {
+    if (leaf.kind != kCodeItem || leaf.text.size() < 2) return false;
+    const char16_t letter = leaf.text[1];
+    return letter == u'P' || letter == u'~' || letter == u'S';
+}
+
 void appendLeaf(Text& out, const MTextItemArray& leaf) {
     // A literal run, the bulk of long contents, is appended as it is.
     if (leaf.kind == kTextItem) {
@@ -96,9 +104,13 @@ std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextI
         if (!leaf.children.empty() || leaf.text.size() > static_cast<std::size_t>(end - at)) {
             return false;
         }
-        // A literal run, the most common leaf, is copied here without the call.
-        at = leaf.kind == kTextItem ? std::copy(leaf.text.begin(), leaf.text.end(), at)
-                                    : writeLeaf(at, leaf);
+        // A literal run, the most common leaf, is copied here, and a code that shows nothing
+        // (most of them) is passed over, without the call.
+        if (leaf.kind == kTextItem) {
+            at = std::copy(leaf.text.begin(), leaf.text.end(), at);
+        } else if (showsSomething(leaf)) {
+            at = writeLeaf(at, leaf);
+        }
         return true;
     };
     if (item.children.empty()) return write(item) ? static_cast<std::size_t>(at - out) : kDeepTree;
