@@ -152,9 +152,20 @@ class TreeBuilder {
     // form instead of one copy each.
     void shareLeafUnits(MTextItemArray& root) {
         if (ItemArena* const arena = root.arena()) {
-            leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
-            if constexpr (kShortText) copyLeafUnits({0, s_.size()});
+            if constexpr (kShortText) {
+                leafUnits_ = textCopy(*arena);
+            } else {
+                leafUnits_ = static_cast<char16_t*>(arena->allocate(s_.size() * sizeof(char16_t)));
+            }
         }
+    }
+
+    // A copy of the whole text in display form, in `arena`.
+    char16_t* textCopy(ItemArena& arena) const {
+        auto* const units = static_cast<char16_t*>(arena.allocate(s_.size() * sizeof(char16_t)));
+        std::copy(s_.begin(), s_.end(), units);
+        if (placeholders_) unescapeUnits(units, s_.size());
+        return units;
     }
 
     std::u16string_view source(Span span) const {
@@ -192,6 +203,18 @@ class TreeBuilder {
         const std::size_t count = pieces.size() - firstPiece;
         if (count >= 2) {
             node.children.reserve(count);
+            if constexpr (kShortText) {
+                // The root's groups never overlap one another either: in an arena they share
+                // one more copy of the text.
+                if (depth == 0 && leafUnits_ != nullptr) {
+                    char16_t* const units = textCopy(*node.arena());
+                    for (std::size_t i = firstPiece; i < pieces.size(); ++i) {
+                        addSharingChild(node, pieces[i], kGroupItem, units);
+                    }
+                    work_->frames.push_back({&node, firstPiece, 0, depth});
+                    return;
+                }
+            }
             const bool withText = keepsSplitText(depth + 1);
             for (std::size_t i = firstPiece; i < pieces.size(); ++i) {
                 addChild(node, withText ? pieces[i] : Span{0, 0}, kGroupItem);
@@ -252,9 +275,15 @@ class TreeBuilder {
 
     // Appends a leaf of `node` whose text is the leaves' shared units at `span`.
     void addSharingLeaf(MTextItemArray& node, Span span, std::int32_t kind) {
-        MTextItemArray& leaf = node.children.emplace_back();
-        leaf.kind = kind;
-        leaf.text.adoptArenaUnits(leafUnits_ + span.begin, span.end - span.begin);
+        addSharingChild(node, span, kind, leafUnits_);
+    }
+
+    // Appends a child of `node` whose text is the shared copy of the text at `units`, at `span`.
+    static void addSharingChild(MTextItemArray& node, Span span, std::int32_t kind,
+                                char16_t* units) {
+        MTextItemArray& child = node.children.emplace_back();
+        child.kind = kind;
+        child.text.adoptArenaUnits(units + span.begin, span.end - span.begin);
     }
 
     // Whether the escaped text holds placeholders, which display texts turn back.
