@@ -146,10 +146,12 @@ const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
     // Chromium's own omnibox pages (its browser UI, made for every new window even when
-    // headless) took more CPU time than the page measured while it opened.
+    // headless) took more CPU time than the page measured while it opened. Chromium 156 makes
+    // them unless all three features are off: its AI mode popup alone took 0.6-1 s of CPU
+    // time per open, a third of all the browser's processes took.
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup"],
+        "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"],
 })
 try {
     const sample = join(folder, "road_plan.dxf")

@@ -25,10 +25,11 @@ const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("pla
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 
 // The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
-// even when headless), which took more CPU time than the page while it opened.
+// even when headless), which took more CPU time than the page while it opened; Chromium 156
+// makes them unless all three features are off.
 const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup"]
+    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"]
 
 // Starts tvrhost --serve on a copy of the sample (or of `source`); resolves with the process and
 // its URL.
