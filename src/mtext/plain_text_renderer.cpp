@@ -19,8 +19,13 @@ struct Frame {
 // first #, ^ or backslash after the code letter. Without a separator or a closing semicolon it
 // shows nothing. Out of line, so that the common leaves are written without its frame.
 [[gnu::noinline]] char16_t* writeStacked(char16_t* out, std::u16string_view text) {
-    const std::size_t sep = text.find_first_of(u"\\#^", 2);
-    if (sep == std::u16string_view::npos || text.back() != u';') return out;
+    if (text.back() != u';') return out;
+    // A plain walk: find_first_of with a set of three tests every unit against the set by a call.
+    std::size_t sep = 2;
+    while (sep < text.size() && text[sep] != u'\\' && text[sep] != u'#' && text[sep] != u'^') {
+        ++sep;
+    }
+    if (sep == text.size()) return out;
     out = std::copy(text.begin() + 2, text.begin() + sep, out);
     return std::copy(text.begin() + sep + 1, text.end() - 1, out);
 }
