@@ -16,15 +16,17 @@
 // Relies on DxfScene's and TextRenderer's internals as dxf-viewer 1.0.49 has them (package.json
 // pins it): the decompose methods of TEXT and MTEXT, _ProcessEntity, _UpdateBounds, _BuildScene,
 // the entity's layer, colour and text style (_GetEntityLayer, _GetEntityColor,
-// _GetEntityTextStyle) and the renderer's _GetCharShape. A version without them fails the load,
-// loudly.
+// _GetEntityTextStyle), the font walk (_FetchFonts, _FilterEntity, and the texts it looks up for
+// each label) and the renderer's _GetCharShape. A version without them fails the load, loudly.
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
+import {MTextFormatParser} from "dxf-viewer/src/MTextFormatParser.js"
 import {ParseSpecialChars} from "dxf-viewer/src/TextRenderer.js"
 import {Vector2} from "three"
 import {MIN_TEXT_PIXELS} from "./text_size.js"
 
 for (const name of ["_DecomposeText", "_DecomposeMText", "_ProcessEntity", "_UpdateBounds",
-    "_BuildScene", "_GetEntityLayer", "_GetEntityColor", "_GetEntityTextStyle"]) {
+    "_BuildScene", "_GetEntityLayer", "_GetEntityColor", "_GetEntityTextStyle", "_FetchFonts",
+    "_FilterEntity"]) {
     if (typeof DxfScene.prototype[name] !== "function") {
         throw new Error(`dxf-viewer's DxfScene has no ${name}: the small labels need a new look`)
     }
@@ -53,6 +55,11 @@ class RowShape {
 
 // How far below MIN_TEXT_PIXELS a label is for its rows to be reckoned, not laid out.
 const FAR_BELOW = 8
+// Written with a backslash in MTEXT: codes that draw nothing, and codes up to a semicolon that
+// draw nothing (a stack, \S, draws its parts, which are counted as characters here).
+const MTEXT_SWITCHES = "LlOoKkPX~", MTEXT_SETTINGS = "fFpQHWACT"
+// A special character as dxf-viewer reads it from a label's text.
+const SPECIAL_CHARACTER = /%%|\\[UM]\+/i
 // In MTEXT: a character written with a backslash, and the format codes, which draw nothing.
 const MTEXT_ESCAPED = /\\[\\{}~]/g
 const MTEXT_CODE = /\\[ACcFfHhQTWpS][^;]*;|\\[A-Za-z]|[{}]/g
@@ -68,6 +75,77 @@ export class SmallTextScene extends DxfScene {
         this.rowShapes = new Map()
         // The labels drawn as rows, once built: {entities, rows} (see _SmallLabels).
         this.small = null
+    }
+
+    // dxf-viewer fetches the fonts a drawing needs by walking the characters of each of its texts
+    // (one await each, and a look into every font read so far for each character), in the order
+    // of the drawing. A label of the drawing none of whose characters is new to the walk needs
+    // no font the walk has not fetched by then (and cannot be the first to lack one), so the walk
+    // leaves it out: in a large drawing nearly every label.
+    _FetchFonts(dxf) {
+        // The characters walked so far (UTF-16 units; one of a pair is never taken as walked).
+        const walked = new Uint8Array(0x10000)
+        const walk = text => {
+            for (let i = 0; i < text.length; i++) {
+                const unit = text.charCodeAt(i)
+                if (unit < 0xD800 || unit > 0xDFFF) walked[unit] = 1
+            }
+        }
+        const allWalked = text => {
+            for (let i = 0; i < text.length; i++) {
+                const unit = text.charCodeAt(i)
+                // The walk passes over control characters.
+                if (unit >= 0x20 && !walked[unit]) return false
+            }
+            return true
+        }
+        let first = true
+        const needed = entity => {
+            if (!this._FilterEntity(entity)) return false
+            if (entity.type !== "TEXT" && entity.type !== "MTEXT") return true
+            const characters = this._WalkedCharacters(entity)
+            if (!first && characters !== null && allWalked(characters)) return false
+            first = false
+            for (const text of this._WalkedTexts(entity)) walk(text)
+            return true
+        }
+        return super._FetchFonts({...dxf, entities: (dxf.entities ?? []).filter(needed)})
+    }
+
+    // The texts whose characters dxf-viewer's font walk looks up for the label.
+    _WalkedTexts(entity) {
+        if (entity.type === "TEXT") return [ParseSpecialChars(entity.text)]
+        const parser = new MTextFormatParser()
+        parser.Parse(entity.text)
+        return [...parser.GetText()].map(ParseSpecialChars)
+    }
+
+    // The characters the walk looks up for the label, or some more, told without reading its
+    // text as the walk does (MTEXT: its contents without braces and format codes); null when
+    // they cannot be (a special character written as %%, \U+ or \M+).
+    _WalkedCharacters(entity) {
+        const text = entity.text
+        if (typeof text !== "string" || SPECIAL_CHARACTER.test(text)) return null
+        if (entity.type === "TEXT") return text
+        let characters = ""
+        for (let i = 0; i < text.length; i++) {
+            const c = text[i]
+            if (c === "{" || c === "}") continue
+            if (c !== "\\" || i + 1 === text.length) {
+                characters += c
+                continue
+            }
+            const code = text[++i]
+            if (MTEXT_SWITCHES.includes(code)) continue
+            if (MTEXT_SETTINGS.includes(code)) {
+                const end = text.indexOf(";", i)
+                if (end < 0) return characters + text.slice(i)
+                i = end
+                continue
+            }
+            characters += code === "\\" || code === "{" || code === "}" ? code : c + code
+        }
+        return characters
     }
 
     *_DecomposeText(entity, blockCtx) {

@@ -1,10 +1,13 @@
-// The page's worker draws a label far too small to read as lines through its rows of text, and
-// reckons those rows from the label's insertion point, height, alignment and character advances
-// instead of laying its text out (src/small_text_scene.js). Here the reckoned rows of labels of
-// every alignment, rotation and MTEXT attachment lie where dxf-viewer's layout puts the rows.
+// The page's worker builds a drawing's scene with SmallTextScene (src/small_text_scene.js):
+// - it draws a label far too small to read as lines through its rows of text, and reckons those
+//   rows from the label's insertion point, height, alignment and character advances instead of
+//   laying its text out. Here the reckoned rows of labels of every alignment, rotation and MTEXT
+//   attachment lie where dxf-viewer's layout puts the rows;
+// - it walks only the labels that bring new characters to find the fonts the drawing needs.
+//   Here it fetches the same fonts as dxf-viewer's own walk over every label.
 //
 // Environment: TVR_PAGE_DIR (the page's npm folder), TVR_FONTS (the built page's folder, with
-// latin.ttf and cjk.ttf).
+// its fonts).
 import assert from "node:assert/strict"
 import {readFileSync} from "node:fs"
 import {createRequire} from "node:module"
@@ -22,6 +25,7 @@ const {build} = createRequire(join(pageDir, "package.json"))("esbuild")
 const bundled = await build({
     stdin: {
         contents: `export {SmallTextScene} from "./src/small_text_scene.js"
+                   export {DxfScene} from "dxf-viewer/src/DxfScene.js"
                    export {default as DxfParser} from "dxf-viewer/src/parser/DxfParser.js"
                    export {default as opentype} from "opentype.js"`,
         resolveDir: pageDir,
@@ -29,7 +33,7 @@ const bundled = await build({
     bundle: true, format: "esm", write: false, logLevel: "silent",
 })
 const code = Buffer.from(bundled.outputFiles[0].text).toString("base64")
-const {SmallTextScene, DxfParser, opentype} = await import("data:text/javascript;base64," + code)
+const {SmallTextScene, DxfScene, DxfParser, opentype} = await import("data:text/javascript;base64," + code)
 
 const groups = pairs => pairs.map(([code, value]) => `${code}\n${value}\n`).join("")
 const text = ({x, y, height, rotation = 0, hAlign = 0, vAlign = 0, end, scale, contents}) =>
@@ -62,8 +66,9 @@ for (let attachment = 1; attachment <= 9; attachment++) {
 }
 labels.push(mtext({x: 10, y: 10, height: 2, attachment: 1, width: 30,
                    contents: "the rows of a label that wraps at its width, as a paragraph does"}))
-const drawing = groups([[0, "SECTION"], [2, "ENTITIES"]]) + labels.join("") +
-                groups([[0, "ENDSEC"], [0, "EOF"]])
+const drawingOf = entities => groups([[0, "SECTION"], [2, "ENTITIES"]]) + entities.join("") +
+                             groups([[0, "ENDSEC"], [0, "EOF"]])
+const drawing = drawingOf(labels)
 
 // Compares the two while the scene is built, when its text renderer and fonts are at hand.
 class Compared extends SmallTextScene {
@@ -79,9 +84,9 @@ const bounds = points => {
     return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]
 }
 
+const font = name => async () => opentype.parse(readFileSync(join(env("TVR_FONTS"), name)).buffer)
+
 test("reckoned rows lie where the laid out rows of the label are", async () => {
-    const font = name => async () =>
-        opentype.parse(readFileSync(join(env("TVR_FONTS"), name)).buffer)
     const scene = new Compared({}, {width: 1200, height: 800, shown: null})
     await scene.Build(new DxfParser().parseSync(drawing), [font("latin.ttf"), font("cjk.ttf")])
     assert.equal(scene.compared.length, labels.length)
@@ -102,5 +107,37 @@ test("reckoned rows lie where the laid out rows of the label are", async () => {
         const way = p => Math.atan2(p[3] - p[1], p[2] - p[0])
         const turn = Math.abs(way(reckoned.points) - way(laidOut.points)) % (2 * Math.PI)
         assert.ok(Math.min(turn, 2 * Math.PI - turn) < 0.01, `${name}: turned by ${turn}`)
+    }
+})
+
+test("the fonts fetched are those dxf-viewer's walk over every label fetches", async () => {
+    const fonts = ["latin.ttf", "cjk.ttf", "latin-more.ttf"]
+    const at = {x: 0, y: 0, height: 2.5}
+    const hidden = groups([[0, "TEXT"], [8, "0"], [60, 1], [10, 0], [20, 0], [40, 2.5],
+                           [1, "\u03A9 hidden"]])
+    const cases = [
+        ["one font", ["K1+200", "K1+250", "K+2"].map(contents => text({...at, contents}))],
+        ["a second font for the last label",
+         [...["K1+200", "K1+250"].map(contents => text({...at, contents})),
+          mtext({...at, attachment: 1, contents: "{\\fSimSun|b0;桩号 K1+300}"})]],
+        ["a character no font has, then more labels",
+         ["K1", "K1 \u{1D11E}", "桩号", "K2"].map(contents => text({...at, contents}))],
+        ["a hidden label's characters are not walked", [hidden, text({...at, contents: "\u03A9"})]],
+        ["format codes are no characters, an unknown code is text",
+         [mtext({...at, attachment: 1, contents: "{\\fSimSun|b0;K1}\\PK2"}),
+          text({...at, contents: "SimSun K3"}),
+          mtext({...at, attachment: 1, contents: "K1\\c桩;"})]],
+        ["a special character", ["U+689 \\", "\\U+6869"].map(contents => text({...at, contents}))],
+        ["no character at all", [text({...at, contents: ""}), text({...at, contents: ""})]],
+    ]
+    for (const [name, entities] of cases) {
+        const walked = async Scene => {
+            const fetched = []
+            const scene = new Scene({}, {width: 1200, height: 800, shown: null})
+            await scene.Build(new DxfParser().parseSync(drawingOf(entities)),
+                              fonts.map(name => () => fetched.push(name) && font(name)()))
+            return {fetched, missing: scene.hasMissingChars}
+        }
+        assert.deepEqual(await walked(SmallTextScene), await walked(DxfScene), name)
     }
 })
