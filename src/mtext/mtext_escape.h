@@ -27,10 +27,10 @@ constexpr char16_t kEscapedRightBrace = u'\x03';
 // The placeholder of the escape pair that a backslash followed by `next` makes, or 0 when the
 // two are no pair (the backslash then begins a code or stands as it is).
 constexpr char16_t escapedPair(char16_t next) {
-    return next == u'\\' ? kEscapedBackslash
-         : next == u'{'  ? kEscapedLeftBrace
-         : next == u'}'  ? kEscapedRightBrace
-                         : u'\0';
+    return next == u'\\'  ? kEscapedBackslash
+           : next == u'{' ? kEscapedLeftBrace
+           : next == u'}' ? kEscapedRightBrace
+                          : u'\0';
 }
 
 void escapeMText(Text& text);
