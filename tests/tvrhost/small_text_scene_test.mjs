@@ -33,7 +33,8 @@ const bundled = await build({
     bundle: true, format: "esm", write: false, logLevel: "silent",
 })
 const code = Buffer.from(bundled.outputFiles[0].text).toString("base64")
-const {SmallTextScene, DxfScene, DxfParser, opentype} = await import("data:text/javascript;base64," + code)
+const {SmallTextScene, DxfScene, DxfParser, opentype} =
+    await import("data:text/javascript;base64," + code)
 
 const groups = pairs => pairs.map(([code, value]) => `${code}\n${value}\n`).join("")
 const text = ({x, y, height, rotation = 0, hAlign = 0, vAlign = 0, end, scale, contents}) =>
