@@ -86,6 +86,10 @@ test("the changed parser reads a file's bytes as the original reads their text",
     const cases = [
         ["the sample", sample],
         ["a byte order mark", text([0xEF, 0xBB, 0xBF], sample)],
+        ["a text that starts with U+FEFF", text([0xEF, 0xBB, 0xBF], "  0\nSECTION\n  2\nENTITIES\n" +
+                                           "  0\nTEXT\n  1\n", [0xEF, 0xBB, 0xBF], "K1+200\n  1\n",
+                                           [0xEF, 0xBB, 0xBF], "x".repeat(40) +
+                                           "\n  0\nENDSEC\n  0\nEOF\n")],
         ["bytes that are not UTF-8", text("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n",
                                           [0x4B, 0xFF, 0xE6, 0xA1], "\n  8\n", [0xC3],
                                           "\r\n  0\nENDSEC\n  0\nEOF\n")],

@@ -32,7 +32,11 @@ const POWERS = Array.from({length: 16}, (_, n) => 10 ** n)
 // Strings made once (see _string): a slot per hash of their bytes, the last one made there.
 const KEPT = 4096, KEPT_LENGTH = 32
 
+// A file's text, as TextDecoder makes it, has no byte order mark at its start; a line's bytes
+// are decoded as they are, so a line that starts with U+FEFF keeps it as it does in that text.
 const utf8 = new TextDecoder()
+const utf8Line = new TextDecoder("utf-8", {ignoreBOM: true})
+const BOM = [0xEF, 0xBB, 0xBF]
 
 export default function DxfTextScanner(source) {
     const bytes = typeof source === "string" ? new TextEncoder().encode(source) : source
@@ -44,9 +48,9 @@ export default function DxfTextScanner(source) {
         }
     }
     this._bytes = bytes
-    this._at = 0
+    this._at = BOM.every((b, i) => bytes[i] === b) ? BOM.length : 0
     this._eof = false
-    this._starts = new Array(HISTORY).fill(0)
+    this._starts = new Array(HISTORY).fill(this._at)
     this._read = 0
     this._kept = new Array(KEPT).fill("")
     this.lastReadGroup = undefined
@@ -68,17 +72,16 @@ DxfTextScanner.prototype._line = function(from, end) {
     return this._string(from, last > from && bytes[last - 1] === CR ? last - 1 : last)
 }
 
-// The bytes from `from` to `to` decoded (as TextDecoder decodes them: a byte order mark before
-// the first group code is no text). A short string of ASCII is made from its bytes, or is the
+// The bytes from `from` to `to` decoded. A short string of ASCII is made from its bytes, or is the
 // same string as the last one made of the same bytes.
 DxfTextScanner.prototype._string = function(from, to) {
     const bytes = this._bytes
     const length = to - from
-    if (length > KEPT_LENGTH) return utf8.decode(bytes.subarray(from, to))
+    if (length > KEPT_LENGTH) return utf8Line.decode(bytes.subarray(from, to))
     let hash = length
     for (let i = from; i < to; i++) {
         const b = bytes[i]
-        if (b >= 0x80) return utf8.decode(bytes.subarray(from, to))
+        if (b >= 0x80) return utf8Line.decode(bytes.subarray(from, to))
         hash = Math.imul(hash ^ b, 0x01000193)
     }
     const slot = (hash ^ (hash >>> 15)) & (KEPT - 1)
