@@ -6,8 +6,14 @@
 // script's top level means parsing all of it again.
 import {FONTS} from "./fonts.js"
 
+// A font's bytes are read as they arrive, not when the drawing's text first needs the font: a
+// body not read fills the way it comes by, and the rest of it then came only when the worker
+// asked for it, in the middle of preparing the drawing. The worker is given them as a response.
+const read = url => fetch(url).then(response => response.arrayBuffer().then(bytes =>
+    new Response(bytes, {status: response.status, statusText: response.statusText})))
+
 self.tvrOpening = {
     drawing: fetch("api/drawing.dxf"),
-    fonts: new Map(FONTS.slice(0, 2).map(url => [url, fetch(url)])),
+    fonts: new Map(FONTS.slice(0, 2).map(url => [url, read(url)])),
 }
 importScripts("worker.js")
