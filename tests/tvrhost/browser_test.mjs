@@ -112,6 +112,25 @@ async function zoomAt(page, point, steps) {
     await page.waitForTimeout(100)
 }
 
+// Lit pixels in a square of 24 pixels around a point of the page, as the screen shows it (the
+// page's ink() renders a frame first, which would hide what the screen showed).
+async function litOnScreen(page, {x, y}) {
+    const png = await page.screenshot({clip: {x: x - 12, y: y - 12, width: 24, height: 24}})
+    return page.evaluate(async png => {
+        const image = new Image()
+        image.src = "data:image/png;base64," + png
+        await image.decode()
+        const canvas = Object.assign(document.createElement("canvas"),
+                                     {width: image.width, height: image.height})
+        const ctx = canvas.getContext("2d")
+        ctx.drawImage(image, 0, 0)
+        const data = ctx.getImageData(0, 0, image.width, image.height).data
+        let lit = 0
+        for (let i = 0; i < data.length; i += 4) lit += data[i] + data[i + 1] + data[i + 2] > 96
+        return lit
+    }, png.toString("base64"))
+}
+
 // Runs tvr by mouse: picks first and second where they are drawn, moves in steps towards `to`
 // checking that the dragged copy follows, and clicks there. Returns the clicked drawing point
 // as the host read it.
@@ -213,6 +232,53 @@ describe("tvrhost --serve in chromium", () => {
         const handles = labels => labels.map(label => label.handle)
         assert.deepEqual(handles(await page.evaluate(() => window.tvrPage.labels())),
                          handles(JSON.parse((await request(host.url + "api/labels")).body).labels))
+        await page.close()
+    })
+
+    test("the drawing follows a drag of the view and what it brings into view is drawn",
+         async () => {
+        const page = await openPage(context, host.url)
+        await zoomAt(page, await whereDrawn(page, "85"), 6)
+        await settled(page)
+        // A label out of view that a drag within the view brings to the middle.
+        const box = await page.locator("#drawing").boundingBox()
+        const inView = ({x, y}, margin) => x > box.x + margin && x < box.x + box.width - margin &&
+                                           y > box.y + margin && y < box.y + box.height - margin
+        const middle = {x: box.x + box.width / 2, y: box.y + box.height / 2}
+        const hidden = (await page.evaluate(() => window.tvrPage.labels().map(l => {
+            const x = l.corners.reduce((s, c) => s + c[0], 0) / 4
+            const y = l.corners.reduce((s, c) => s + c[1], 0) / 4
+            return {handle: l.handle, at: window.tvrPage.clientPoint(x, y)}
+        }))).find(({at}) => !inView(at, 0) && Math.abs(at.x - middle.x) < box.width * 0.7 &&
+                            Math.abs(at.y - middle.y) < box.height * 0.7)
+        assert.ok(hidden, "a label out of view")
+        const shown = await whereDrawn(page, "85")
+        const shift = {x: middle.x - hidden.at.x, y: middle.y - hidden.at.y}
+        const from = {x: middle.x - shift.x / 2, y: middle.y - shift.y / 2}
+        await page.mouse.move(from.x, from.y)
+        await page.mouse.down()
+        for (let i = 1; i <= 8; i++) {
+            await page.mouse.move(from.x + shift.x * i / 8, from.y + shift.y * i / 8)
+        }
+        const moved = await whereDrawn(page, "85")
+        assert.ok(Math.abs(moved.x - shown.x - shift.x) < 2 && Math.abs(moved.y - shown.y - shift.y) < 2,
+                  `the view moved with the mouse: ${JSON.stringify([shown, moved, shift])}`)
+        // Seen within a few seconds (the screen is looked at again until then).
+        const seen = async handle => {
+            for (let i = 0; i < 30; i++) {
+                if (await litOnScreen(page, await whereDrawn(page, handle)) > 0) return true
+                await page.waitForTimeout(100)
+            }
+            return false
+        }
+        assert.ok(await seen(hidden.handle), "the label brought into view is drawn while the mouse is held")
+        // Once the drag ends, the screen shows the view as a frame rendered of it anew would.
+        await page.mouse.up()
+        await settled(page)
+        const at = await whereDrawn(page, hidden.handle)
+        const lit = await litOnScreen(page, at)
+        await page.evaluate(() => window.tvrPage.ink(0, 0, 1))
+        assert.equal(await litOnScreen(page, at), lit)
         await page.close()
     })
 

@@ -8,6 +8,7 @@ import {DxfViewer} from "dxf-viewer"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {Color, Vector3, WebGLRenderer} from "three"
 import {FONTS} from "./fonts.js"
+import {moveFramesWhileDragged} from "./moved_frames.js"
 import {SmallLabels} from "./small_labels.js"
 
 // The page's one dxf-viewer worker, for every load (worker.js keeps the fonts it parsed), and the
@@ -76,12 +77,15 @@ function makeViewer(hidden = true) {
     const layer = document.createElement("div")
     layer.className = hidden ? "viewer hidden" : "viewer"
     container.insertBefore(layer, overlay)
+    const renderer = softwareRenderer()
     const v = new DxfViewer(layer, {
         clearColor: new Color("#000000"),
         autoResize: true,
         antialias: true,
-        renderer: softwareRenderer(),
+        renderer,
     })
+    // Only a software renderer is slow enough over a frame to need it during a drag.
+    if (renderer) moveFramesWhileDragged(v)
     // Options go to the worker with every load; a renderer cannot be sent there.
     delete v.options.renderer
     // `small`: the labels of the drawing shown that are drawn as lines until the view shows them
