@@ -9,7 +9,7 @@
 // on its controls sending "start" and "end" around a drag.
 import {Vector3} from "three"
 
-const REST_MS = 80
+const REST_MS = 150
 const MOVING_MS = 300
 
 export function moveFramesWhileDragged(viewer) {
