@@ -300,7 +300,6 @@ export class SmallTextScene extends DxfScene {
             lengths.push(line ?? 0)
         }
         if (lengths.every(length => length === 0)) return null
-        const width = Math.max(...lengths)
         const lineHeight = (entity.lineSpacing ?? 1) * 5 * size / 3
         // Top, middle, bottom by left, centre, right.
         const attachment = (entity.attachmentPoint ?? 1) - 1
@@ -308,7 +307,8 @@ export class SmallTextScene extends DxfScene {
         const top = [0, 0.5, 1][Math.floor(attachment / 3)] ?? 0
         const angle = entity.direction ? Math.atan2(entity.direction.y, entity.direction.x)
                                        : (entity.rotation ?? 0) * Math.PI / 180
-        const rows = lengths.map((length, i) => [column * width - (width - length) * column,
+        // Each row is aligned on its own: a centred row's middle is at the insertion point.
+        const rows = lengths.map((length, i) => [column * length,
                                                  (top * lengths.length - i - 0.5) * lineHeight,
                                                  length])
         return {size, points: this._Placed(entity.position, angle, rows)}
