@@ -15,12 +15,8 @@ import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {basename, join} from "node:path"
 import {after, before, describe, test} from "node:test"
+import {env} from "./page_test_support.mjs"
 
-const env = name => {
-    const value = process.env[name]
-    if (!value) throw new Error(`${name} is not set`)
-    return value
-}
 const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 

@@ -7,29 +7,18 @@
 // TVR_SAMPLE (examples/road_plan.dxf).
 import assert from "node:assert/strict"
 import {readdirSync, readFileSync} from "node:fs"
-import {createRequire} from "node:module"
 import {join} from "node:path"
 import {test} from "node:test"
 import {pathToFileURL} from "node:url"
+import {bundled, env} from "./page_test_support.mjs"
 
-const env = name => {
-    const value = process.env[name]
-    if (!value) throw new Error(`${name} is not set`)
-    return value
-}
 const pageDir = env("TVR_PAGE_DIR")
-const {build} = createRequire(join(pageDir, "package.json"))("esbuild")
 const {dxfViewerPatches} = await import(pathToFileURL(join(pageDir, "dxf_viewer_patches.mjs")))
 
 // dxf-viewer's DxfParser, bundled with the given esbuild plugins.
 async function parser(plugins) {
-    const out = await build({
-        stdin: {contents: 'export {default} from "dxf-viewer/src/parser/DxfParser.js"',
-                resolveDir: pageDir},
-        bundle: true, format: "esm", write: false, logLevel: "silent", plugins,
-    })
-    const code = Buffer.from(out.outputFiles[0].text).toString("base64")
-    return (await import("data:text/javascript;base64," + code)).default
+    return (await bundled('export {default} from "dxf-viewer/src/parser/DxfParser.js"', plugins))
+        .default
 }
 
 const parse = (Parser, text) => {

@@ -10,31 +10,15 @@
 // its fonts).
 import assert from "node:assert/strict"
 import {readFileSync} from "node:fs"
-import {createRequire} from "node:module"
 import {join} from "node:path"
 import {test} from "node:test"
+import {bundled, env} from "./page_test_support.mjs"
 
-const env = name => {
-    const value = process.env[name]
-    if (!value) throw new Error(`${name} is not set`)
-    return value
-}
-const pageDir = env("TVR_PAGE_DIR")
-const {build} = createRequire(join(pageDir, "package.json"))("esbuild")
-
-const bundled = await build({
-    stdin: {
-        contents: `export {SmallTextScene} from "./src/small_text_scene.js"
-                   export {DxfScene} from "dxf-viewer/src/DxfScene.js"
-                   export {default as DxfParser} from "dxf-viewer/src/parser/DxfParser.js"
-                   export {default as opentype} from "opentype.js"`,
-        resolveDir: pageDir,
-    },
-    bundle: true, format: "esm", write: false, logLevel: "silent",
-})
-const code = Buffer.from(bundled.outputFiles[0].text).toString("base64")
-const {SmallTextScene, DxfScene, DxfParser, opentype} =
-    await import("data:text/javascript;base64," + code)
+const {SmallTextScene, DxfScene, DxfParser, opentype} = await bundled(
+    `export {SmallTextScene} from "./src/small_text_scene.js"
+     export {DxfScene} from "dxf-viewer/src/DxfScene.js"
+     export {default as DxfParser} from "dxf-viewer/src/parser/DxfParser.js"
+     export {default as opentype} from "opentype.js"`)
 
 const groups = pairs => pairs.map(([code, value]) => `${code}\n${value}\n`).join("")
 const text = ({x, y, height, rotation = 0, hAlign = 0, vAlign = 0, end, scale, contents}) =>

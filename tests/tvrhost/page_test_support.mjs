@@ -1,0 +1,24 @@
+// What the node tests of the page share: their environment, and modules of the page and of
+// dxf-viewer bundled by the page's esbuild and imported, as the page's build bundles them.
+import {createRequire} from "node:module"
+import {join} from "node:path"
+
+// The environment variable `name`, which the test cannot do without.
+export function env(name) {
+    const value = process.env[name]
+    if (!value) throw new Error(`${name} is not set`)
+    return value
+}
+
+// The module whose source is `contents` (its imports resolved from TVR_PAGE_DIR, the page's npm
+// folder), bundled with the esbuild `plugins` and imported.
+export async function bundled(contents, plugins = []) {
+    const pageDir = env("TVR_PAGE_DIR")
+    const {build} = createRequire(join(pageDir, "package.json"))("esbuild")
+    const out = await build({
+        stdin: {contents, resolveDir: pageDir},
+        bundle: true, format: "esm", write: false, logLevel: "silent", plugins,
+    })
+    const code = Buffer.from(out.outputFiles[0].text).toString("base64")
+    return import("data:text/javascript;base64," + code)
+}
