@@ -9,9 +9,9 @@ packages=(
   python3 python3-ezdxf binutils libedit-dev
   # the Windows x64 target: MinGW-w64 (posix threads), GoogleTest's sources, Wine to run it
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
-  # tvrhost --serve: its web server, and the page's fonts and what cuts them
-  pkg-config libcpp-httplib-dev nlohmann-json3-dev fonts-dejavu-core fonts-droid-fallback
-  python3-fonttools
+  # tvrhost --serve: its web server (Boost.Beast and Asio, headers only, for Linux and MinGW),
+  # and the page's fonts and what cuts them
+  libboost-dev nlohmann-json3-dev fonts-dejavu-core fonts-droid-fallback python3-fonttools
   # the page's bundler and its browser test
   nodejs chromium
 )

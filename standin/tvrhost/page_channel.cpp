@@ -19,35 +19,52 @@ void PageState::appendOutput(const std::string& text, std::size_t limit) {
 
 PageChannel::PageChannel() : buffer_(*this), stream_(&buffer_) {}
 
-PageChannel::Sent PageChannel::send(const std::string& line, std::chrono::milliseconds timeout,
-                                    PageState& after) {
-    std::unique_lock lock(mutex_);
+void PageChannel::setWatcher(std::function<void()> watcher) {
+    std::lock_guard lock(mutex_);
+    watcher_ = std::move(watcher);
+}
+
+void PageChannel::changed() {
+    changed_.notify_all();
+    if (watcher_) watcher_();
+}
+
+PageChannel::Sent PageChannel::send(const std::string& line, std::uint64_t& asked) {
+    std::lock_guard lock(mutex_);
     if (closed_) return Sent::Stopped;
     if (inFlight_) return Sent::Busy;
     inFlight_ = true;
     lines_.push_back(line);
-    changed_.notify_all();
-    std::uint64_t asked = waits_;
-    bool answered = changed_.wait_for(lock, timeout, [&] { return waits_ != asked || closed_; });
-    after = state_;
-    if (closed_) after.asking = Asking::Stopped;
-    if (!answered) return Sent::TimedOut;
-    return Sent::Answered;
+    asked = waits_;
+    changed();
+    return Sent::Queued;
 }
 
-standin::Result<PageChannel::Copy> PageChannel::drawing(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    if (!state_.drawing && !closed_) {
+std::optional<PageState> PageChannel::answer(std::uint64_t asked) const {
+    std::lock_guard lock(mutex_);
+    if (waits_ == asked && !closed_) return std::nullopt;
+    PageState copy = state_;
+    if (closed_) copy.asking = Asking::Stopped;
+    return copy;
+}
+
+std::uint64_t PageChannel::askForDrawing() {
+    std::lock_guard lock(mutex_);
+    if (!state_.drawing && !closed_ && !copyWanted_) {
         copyWanted_ = true;
-        copyError_.clear();
-        changed_.notify_all();
-        changed_.wait_for(lock, timeout,
-                          [&] { return state_.drawing || !copyError_.empty() || closed_; });
+        ++copyAsked_;
+        changed();
     }
+    return copyAsked_;
+}
+
+std::optional<standin::Result<PageChannel::Copy>> PageChannel::drawingCopy(
+    std::uint64_t attempt) const {
+    std::lock_guard lock(mutex_);
     if (state_.drawing) return Copy{state_.drawing, state_.revision};
     if (closed_) return standin::Failure{"tvrhost has stopped"};
-    if (!copyError_.empty()) return standin::Failure{copyError_};
-    return standin::Failure{"the drawing is not ready yet"};
+    if (copyTried_ >= attempt && !copyError_.empty()) return standin::Failure{copyError_};
+    return std::nullopt;
 }
 
 PageState PageChannel::state() const {
@@ -61,13 +78,13 @@ void PageChannel::interrupt() {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     lines_.push_back(asking_ == Asking::Command ? "quit" : "escape");
-    changed_.notify_all();
+    changed();
 }
 
 void PageChannel::close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    changed_.notify_all();
+    changed();
 }
 
 void PageChannel::setAsking(Asking asking, const std::string& prompt) {
@@ -92,12 +109,14 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
     state_ = std::move(next);
     ++waits_;
     inFlight_ = false;
-    changed_.notify_all();
+    changed();
     for (;;) {
         changed_.wait(lock, [&] { return !lines_.empty() || closed_ || copyWanted_; });
         if (!copyWanted_ || closed_) return;
         // Before the next line, so that a stream of drag samples cannot hold the copy back.
         copyWanted_ = false;
+        if (state_.drawing) continue;
+        const std::uint64_t attempt = copyAsked_;
         lock.unlock();
         standin::Result<std::string> copy =
             copier_ ? copier_() : standin::Failure{"the drawing cannot be written here"};
@@ -105,9 +124,10 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
         if (copy) {
             state_.drawing = std::make_shared<const std::string>(std::move(*copy));
         } else {
+            copyTried_ = attempt;
             copyError_ = "the drawing cannot be written as it is now: " + copy.error();
         }
-        changed_.notify_all();
+        changed();
     }
 }
 

@@ -1,12 +1,13 @@
-// The channel between the page (requests on the web server's threads) and the host's command
+// The channel between the page (requests on the web server's thread) and the host's command
 // thread when tvrhost serves a drawing. The page sends the lines a person would type at the
 // terminal; the command thread reads them as its input stream (lines()), so the commands, the
 // answers, their checks and the host's messages are the terminal's own.
 //
 // Each time the command thread is about to wait for the next line, it publishes a PageState
 // (what is asked, the output so far, the label being dragged, the drawing's revision) through the
-// publisher it was given; the request that sent a line returns once the host asks again, with
+// publisher it was given; the request that sent a line is answered once the host asks again, with
 // that state. One line is in flight at a time: a second one is refused while the first runs.
+// The server never waits on the channel: it learns through its watcher when to look again.
 //
 // The drawing as a DXF file (for the page and its Download link) is made only when a request
 // asks for it, by the command thread while it waits for a line (only that thread reads the
@@ -74,18 +75,27 @@ class PageChannel {
     PageChannel(const PageChannel&) = delete;
     PageChannel& operator=(const PageChannel&) = delete;
 
-    // ----- the web server's side -----
-    enum class Sent { Answered, Busy, Stopped, TimedOut };
-    // Queues one line and waits until the host asks for the next one, then copies its state.
-    Sent send(const std::string& line, std::chrono::milliseconds timeout, PageState& after);
+    // ----- the web server's side: nothing here waits -----
+    // Called whenever what a request may be waiting for has come: the host asks again, a copy
+    // of the drawing is made or cannot be, the channel closes. It runs on the thread that made
+    // the change, with the channel locked, so it must only pass the news on (to the server's
+    // own thread) and never call back into the channel; nullptr stops the calls.
+    void setWatcher(std::function<void()> watcher);
+    enum class Sent { Queued, Busy, Stopped };
+    // Queues one line unless one is in flight; `asked` is then what answer() takes.
+    Sent send(const std::string& line, std::uint64_t& asked);
+    // The state once the host asks again after the line sent at `asked`; nothing before.
+    std::optional<PageState> answer(std::uint64_t asked) const;
     PageState state() const;
-    // The drawing as DXF bytes and the revision they are, made by the command thread if this
-    // revision's are not made yet; an error when they cannot be made, or not within the timeout.
+    // The drawing as DXF bytes and the revision they are. askForDrawing() has the command thread
+    // make them when this revision's are not made yet, and returns the attempt that
+    // drawingCopy() takes; drawingCopy() gives them, or why they cannot be made, once known.
     struct Copy {
         std::shared_ptr<const std::string> bytes;
         std::uint64_t revision = 0;
     };
-    standin::Result<Copy> drawing(std::chrono::milliseconds timeout);
+    std::uint64_t askForDrawing();
+    std::optional<standin::Result<Copy>> drawingCopy(std::uint64_t attempt) const;
     // Ctrl-C: cancels the running command; at "Command: " asks to quit (the terminal's quit).
     void interrupt();
     // The end of the input: the host finishes its session.
@@ -121,6 +131,8 @@ class PageChannel {
     // With the lock held: publishes and waits until a line is queued or the channel closed,
     // making the drawing's bytes meanwhile when they are asked for.
     void waitForLine(std::unique_lock<std::mutex>& lock);
+    // With the lock held: wakes the command thread and tells the watcher.
+    void changed();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -133,8 +145,11 @@ class PageChannel {
     PageState state_;
     Publisher publisher_;
     std::function<standin::Result<std::string>()> copier_;
+    std::function<void()> watcher_;
     bool copyWanted_ = false;
-    std::string copyError_;  // why the last copy asked for could not be made
+    std::uint64_t copyAsked_ = 0;  // attempts asked for
+    std::uint64_t copyTried_ = 0;  // the attempt the last error is from
+    std::string copyError_;        // why that attempt could not make a copy
     Buffer buffer_;
     std::istream stream_;
 };

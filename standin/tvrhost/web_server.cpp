@@ -1,27 +1,63 @@
+// The page's server on Boost.Beast over Boost.Asio: one thread runs every connection as a chain
+// of handlers, so no connection, however slow or idle, holds anything but its own memory; and
+// the requests that wait for the host (a line's answer, the drawing's bytes) wait as handlers
+// too, woken by the channel's watcher or their timer.
+//
+// A connection's life: it waits for a request's head (idle: the oldest idle is closed when the
+// connections are at their limit), within kHeaderTimeout; the head is checked before any body is
+// read; a body is read only where the page sends one and only up to kBodyLimit; the answer is
+// written; then the next request, or, after a refusal that left anything unread, a short drain of
+// what the client still sends (so that it reads the answer rather than a reset) and the close.
 #include "web_server.h"
 
-#include <httplib.h>
-
 #include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <list>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
-#include <sstream>
+#include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
+
+#include "listen_socket.h"
+#include "standin/text.h"
 
 namespace tvrhost {
 
 namespace {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
-constexpr std::size_t kLineLimit = 64 * 1024;        // as long as a terminal line may be
-constexpr std::size_t kRequestLimit = 256 * 1024;    // a line, JSON-quoted, with room to spare
-constexpr auto kAnswerTimeout = std::chrono::seconds(30);
-constexpr int kServerThreads = 16;
+constexpr std::size_t kLineLimit = 64 * 1024;  // as long as a terminal line may be
+// The largest body the page sends: a line, JSON-quoted (a quote or a backslash takes two bytes),
+// with room to spare.
+constexpr std::uint64_t kBodyLimit = 256 * 1024;
+// The request line and the headers together: a browser's come to a few hundred bytes.
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::size_t kConnectionLimit = 256;
+constexpr auto kHeaderTimeout = 5s;   // for a whole head, from when a request is awaited
+constexpr auto kBodyTimeout = 10s;    // for a whole body, once its head is in
+constexpr auto kWriteTimeout = 30s;   // for the client to take each piece of an answer
+constexpr auto kDrainTime = 2s;       // after a refusal, for the client to stop sending
+constexpr auto kAnswerTimeout = 30s;  // for the host to ask again after a line
+constexpr auto kStopTime = 2s;        // for answers under way when the server stops
 
 struct StaticFile {
     const char* name;
@@ -41,9 +77,10 @@ constexpr std::array kPageFiles = {
     StaticFile{"cjk-more.ttf", "font/ttf"},
     StaticFile{"latin-more.ttf", "font/ttf"},
 };
+constexpr char kJson[] = "application/json; charset=utf-8";
 
 std::string randomHex(std::size_t bytes) {
-    std::random_device device;  // getrandom() on Linux
+    std::random_device device;  // getrandom() on Linux, the system's generator on Windows
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < bytes; ++i) {
@@ -55,7 +92,7 @@ std::string randomHex(std::size_t bytes) {
 }
 
 // Compares without stopping at the first difference, so the time taken tells nothing.
-bool sameSecret(const std::string& a, const std::string& b) {
+bool sameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
     for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -77,19 +114,61 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// Sends body as it is. cpp-httplib compresses a text/* body handed to it whole on every request,
-// with brotli at its slowest setting: seconds for the page's script, and nothing gained over the
-// loopback. A body of known length from a content provider goes out uncompressed, and a shared
-// one (the drawing) is not copied.
-void sendAsIs(httplib::Response& res, std::shared_ptr<const std::string> body, const char* type) {
-    if (body->empty()) return res.set_content("", type);
-    std::size_t size = body->size();
-    res.set_content_provider(
-        size, type,
-        [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(body->data() + offset, length);
-        });
+// Quotes and control characters would end the header's file name early.
+std::string safeFileName(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    return out;
 }
+
+// The value of `name` in a query (a=1&b=2), as written: the page's values are plain numbers.
+std::optional<std::string_view> queryValue(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        std::size_t end = query.find('&');
+        std::string_view pair = query.substr(0, end);
+        std::size_t equals = pair.find('=');
+        if (pair.substr(0, equals) == name) {
+            return equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+        }
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+    }
+    return std::nullopt;
+}
+
+// A whole number parameter: 0 when it is not given, nothing when it is not a number.
+std::optional<std::uint64_t> numberParam(std::string_view query, std::string_view name) {
+    std::optional<std::string_view> text = queryValue(query, name);
+    if (!text) return 0;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+// The request target split into its path and query. A target in absolute form
+// (http://HOST/PATH) must name the Host the request gives; nothing when it does not, or when the
+// target is in neither form.
+struct Target {
+    std::string_view path;
+    std::string_view query;
+};
+std::optional<Target> splitTarget(std::string_view target, std::string_view host) {
+    constexpr std::string_view kScheme = "http://";
+    if (target.size() >= kScheme.size() &&
+        standin::equalsIgnoringAsciiCase(target.substr(0, kScheme.size()), kScheme)) {
+        target.remove_prefix(kScheme.size());
+        std::size_t slash = target.find('/');
+        std::string_view authority = target.substr(0, std::min(slash, target.find('?')));
+        if (!standin::equalsIgnoringAsciiCase(authority, host)) return std::nullopt;
+        target = slash == std::string_view::npos ? "/" : target.substr(slash);
+    }
+    if (!target.starts_with('/')) return std::nullopt;
+    std::size_t question = target.find('?');
+    if (question == std::string_view::npos) return Target{target, {}};
+    return Target{target.substr(0, question), target.substr(question + 1)};
+}
+
+class Connection;
 
 }  // namespace
 
@@ -101,28 +180,30 @@ struct WebServer::Impl {
     std::string url;
     int port = 0;
     std::map<std::string, std::shared_ptr<const std::string>> files;
-    httplib::Server server;
-    std::thread thread;
-
-    std::mutex ownerMutex;
     std::string owner;  // the client that drives the host; empty until one claims it
+
+    // Kept on the server's thread alone; they outlive the context, whose handlers end the
+    // connections that are in them.
+    std::list<Connection*> idle;  // awaiting a request, the longest waiting first
+    std::set<Connection*> waiting;  // awaiting the host
+    std::size_t open = 0;
+    bool stopping = false;
+    bool running = true;  // the context runs; it no longer does once its thread returns
+
+    net::io_context context{1};
+    tcp::acceptor acceptor{context};
+    net::steady_timer acceptAgain{context};
+    net::steady_timer stopTimer{context};
+    std::thread thread;
 
     Impl(Config c, PageChannel& ch) : config(std::move(c)), channel(ch) {}
 
-    static void reply(httplib::Response& res, int status, const json& body) {
-        res.status = status;
-        res.set_content(dump(body), "application/json; charset=utf-8");
-    }
-    static void refuse(httplib::Response& res, int status, const std::string& message) {
-        reply(res, status, json{{"error", message}});
-    }
-
     // Only this server's own address, by number or by name: a foreign Host is DNS rebinding.
-    bool ownHost(const std::string& host) const {
+    bool ownHost(std::string_view host) const {
         std::string p = ":" + std::to_string(port);
         return host == "127.0.0.1" + p || host == "localhost" + p;
     }
-    bool ownOrigin(const std::string& origin) const {
+    bool ownOrigin(std::string_view origin) const {
         return origin.starts_with("http://") && ownHost(origin.substr(7));
     }
 
@@ -146,156 +227,483 @@ struct WebServer::Impl {
         };
     }
 
-    // A whole number parameter; 0 when it is not given.
-    static std::optional<std::uint64_t> numberParam(const httplib::Request& req, const char* name) {
-        if (!req.has_param(name)) return 0;
-        std::string text = req.get_param_value(name);
-        std::uint64_t value = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-        return value;
+    void accept();
+    void lookAgain();
+    void beginStop();
+};
+
+namespace {
+
+// What a request is answered with.
+struct Answer {
+    Answer() = default;
+    Answer(http::status s, std::shared_ptr<const std::string> b, std::string t = kJson)
+        : status(s), body(std::move(b)), type(std::move(t)) {}
+
+    http::status status = http::status::ok;
+    std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
+    std::string type = kJson;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool cached = false;  // one of the page's own files
+};
+
+Answer refusal(http::status status, const std::string& message) {
+    return {status, std::make_shared<const std::string>(dump(json{{"error", message}}))};
+}
+
+Answer jsonAnswer(const json& body) {
+    return {http::status::ok, std::make_shared<const std::string>(dump(body))};
+}
+
+// One connection and the requests on it, one at a time. Every handler holds it alive; close()
+// ends whatever it is doing.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    using Server = WebServer::Impl;
+
+    Connection(Server& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), buffer_(kHeaderLimit),
+          timer_(server.context) {
+        ++server_.open;
+    }
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start() { awaitRequest(); }
+
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        leaveIdle();
+        server_.waiting.erase(this);
+        timer_.cancel();
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
+        --server_.open;
+        if (server_.stopping && server_.open == 0 && server_.running) server_.stopTimer.cancel();
     }
 
-    // Runs before the body is read: a refused request is answered without reading it.
-    bool refused(const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Referrer-Policy", "no-referrer");
-        res.set_header("Content-Security-Policy",
-                       "default-src 'self'; img-src 'self' data: blob:; worker-src 'self' blob:; "
-                       "frame-ancestors 'none'");
-        if (!ownHost(req.get_header_value("Host"))) {
-            refuse(res, 403, "this server answers only to its own address");
-        } else if (req.has_header("Origin") && !ownOrigin(req.get_header_value("Origin"))) {
-            refuse(res, 403, "requests from other sites are refused");
-        } else if (req.get_header_value("Sec-Fetch-Site") == "cross-site") {
-            refuse(res, 403, "requests from other sites are refused");
-        } else if (!req.path.starts_with("/t/") ||
-                   !sameSecret(req.path.substr(0, std::min(req.path.size(), base.size())), base)) {
-            refuse(res, 404, "no such page: open the URL that tvrhost printed");
-        } else if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
-            res.set_header("Allow", "GET, HEAD, POST");
-            refuse(res, 405, "method not allowed");
+    bool idle() const { return idleAt_.has_value(); }
+
+    // What this connection waits for from the host may have come, or it waits no longer.
+    void lookAgain(bool giveUp) {
+        if (closed_ || awaiting_ == Awaiting::Nothing) return;
+        Answer answer;
+        if (awaiting_ == Awaiting::LineAnswer) {
+            std::optional<PageState> after = server_.channel.answer(ticket_);
+            if (!after && !giveUp) return;
+            answer = jsonAnswer(server_.stateJson(after ? *after : server_.channel.state(), since_));
         } else {
-            return false;
-        }
-        return true;
-    }
-
-    void get(const std::string& path, const httplib::Request& req, httplib::Response& res) {
-        std::string name = path.empty() ? "index.html" : path;
-        for (const StaticFile& file : kPageFiles) {
-            if (name == file.name) {
-                // The page does not change while the server runs, and its URL holds the token.
-                res.headers.erase("Cache-Control");
-                res.set_header("Cache-Control", "private, max-age=86400");
-                sendAsIs(res, files.at(file.name), file.type);
-                return;
+            auto copy = server_.channel.drawingCopy(ticket_);
+            if (!copy && !giveUp) return;
+            if (!copy) {
+                answer = refusal(http::status::service_unavailable, "the drawing is not ready yet");
+            } else if (!*copy) {
+                answer = refusal(http::status::service_unavailable, copy->error());
+            } else {
+                answer = drawingAnswer(**copy);
             }
         }
-        if (path == "api/state") {
-            std::optional<std::uint64_t> since = numberParam(req, "since");
-            if (!since) return refuse(res, 400, "since must be a byte count");
-            return reply(res, 200, stateJson(channel.state(), *since));
+        awaiting_ = Awaiting::Nothing;
+        server_.waiting.erase(this);
+        timer_.cancel();
+        respond(std::move(answer));
+    }
+
+  private:
+    enum class Awaiting { Nothing, LineAnswer, Drawing };
+
+    void enterIdle() { idleAt_ = server_.idle.insert(server_.idle.end(), this); }
+    void leaveIdle() {
+        if (!idleAt_) return;
+        server_.idle.erase(*idleAt_);
+        idleAt_.reset();
+    }
+
+    void awaitRequest() {
+        if (closed_) return;
+        if (server_.stopping) return close();
+        parser_.emplace();
+        head_ = false;
+        hasBody_ = false;
+        closeAfter_ = false;
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(kBodyLimit);
+        enterIdle();
+        stream_.expires_after(kHeaderTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->onHead(ec);
+                                });
+    }
+
+    void onHead(beast::error_code ec) {
+        leaveIdle();
+        if (closed_) return;
+        stream_.expires_never();
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            // The request line is the head's first part: with no target yet, it is the too long.
+            if (parser_->get().target().empty()) {
+                return refuse(http::status::uri_too_long, "the request line is too long");
+            }
+            return refuse(http::status::request_header_fields_too_large, "the headers are too long");
         }
-        if (path == "api/labels") {
-            PageState state = channel.state();
-            // The page asks for them as it opens, maybe before the drawing's first revision.
-            res.set_header("X-Revision", std::to_string(state.revision));
-            res.set_content("{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}",
-                            "application/json; charset=utf-8");
+        if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, tooLarge());
+        if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
+            ec != http::error::end_of_stream && ec != http::error::partial_message) {
+            return refuse(http::status::bad_request, "that is not an HTTP request");
+        }
+        // The client closed, or sent no whole head in time.
+        if (ec) return close();
+        checkHead();
+    }
+
+    // Checks the head before a byte of the body is read.
+    void checkHead() {
+        const auto& request = parser_->get();
+        head_ = request.method() == http::verb::head;
+        hasBody_ = parser_->chunked() || parser_->content_length().value_or(0) > 0;
+        if (request.count(http::field::host) != 1) {
+            return refuse(http::status::bad_request, "a request names one Host");
+        }
+        std::string_view host = request[http::field::host];
+        std::optional<Target> target = splitTarget(request.target(), host);
+        if (!target) {
+            return refuse(http::status::bad_request, "the request's target is not its Host's");
+        }
+        if (!server_.ownHost(host)) {
+            return refuse(http::status::forbidden, "this server answers only to its own address");
+        }
+        if (request.count(http::field::origin) > 0 &&
+            !server_.ownOrigin(request[http::field::origin])) {
+            return refuse(http::status::forbidden, "requests from other sites are refused");
+        }
+        if (request["Sec-Fetch-Site"] == "cross-site") {
+            return refuse(http::status::forbidden, "requests from other sites are refused");
+        }
+        const std::string& base = server_.base;
+        if (!target->path.starts_with("/t/") ||
+            !sameSecret(target->path.substr(0, std::min(target->path.size(), base.size())), base)) {
+            return refuse(http::status::not_found, "no such page: open the URL that tvrhost printed");
+        }
+        path_ = std::string(target->path.substr(base.size()));
+        query_ = std::string(target->query);
+        const http::verb method = request.method();
+        if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
+            Answer answer = refusal(http::status::method_not_allowed, "method not allowed");
+            answer.headers.emplace_back("Allow", "GET, HEAD, POST");
+            closeAfter_ = true;
+            return respond(std::move(answer));
+        }
+        if (method != http::verb::post) {
+            if (hasBody_) return refuse(http::status::payload_too_large, "this request takes no body");
+            if (std::optional<Answer> answer = get()) respond(std::move(*answer));
             return;
         }
-        if (path == "api/added" || path == "api/added.dxf") {
-            std::optional<std::uint64_t> revision = numberParam(req, "revision");
-            if (!revision) return refuse(res, 400, "revision must be a whole number");
-            PageState state = channel.state();
+        if (!parser_->chunked() && !parser_->content_length()) {
+            return refuse(http::status::length_required, "say how long the body is (Content-Length)");
+        }
+        if (parser_->content_length().value_or(0) > kBodyLimit) {
+            return refuse(http::status::payload_too_large, tooLarge());
+        }
+        if (!std::string_view(request[http::field::content_type]).starts_with("application/json")) {
+            return refuse(http::status::unsupported_media_type,
+                          "send JSON (Content-Type: application/json)");
+        }
+        stream_.expires_after(kBodyTimeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->onBody(ec);
+                         });
+    }
+
+    static std::string tooLarge() {
+        return "a request's body is at most " + std::to_string(kBodyLimit) + " bytes";
+    }
+
+    void onBody(beast::error_code ec) {
+        if (closed_) return;
+        stream_.expires_never();
+        if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, tooLarge());
+        if (ec == beast::error::timeout || ec == http::error::end_of_stream ||
+            ec == http::error::partial_message || ec == net::error::operation_aborted) {
+            return close();
+        }
+        if (ec) return refuse(http::status::bad_request, "the body is not well framed");
+        hasBody_ = false;  // read whole
+        post();
+    }
+
+    // The answer, or nothing when the request waits for the host.
+    std::optional<Answer> get() {
+        std::string_view name = path_.empty() ? "index.html" : path_;
+        for (const StaticFile& file : kPageFiles) {
+            if (name == file.name) {
+                Answer answer{http::status::ok, server_.files.at(file.name), file.type};
+                answer.cached = true;
+                return answer;
+            }
+        }
+        if (path_ == "api/state") {
+            std::optional<std::uint64_t> since = numberParam(query_, "since");
+            if (!since) return refusal(http::status::bad_request, "since must be a byte count");
+            return jsonAnswer(server_.stateJson(server_.channel.state(), *since));
+        }
+        if (path_ == "api/labels") {
+            PageState state = server_.channel.state();
+            // The page asks for them as it opens, maybe before the drawing's first revision.
+            Answer answer{http::status::ok,
+                          std::make_shared<const std::string>(
+                              "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) +
+                              "}")};
+            answer.headers.emplace_back("X-Revision", std::to_string(state.revision));
+            return answer;
+        }
+        if (path_ == "api/added" || path_ == "api/added.dxf") {
+            std::optional<std::uint64_t> revision = numberParam(query_, "revision");
+            if (!revision) return refusal(http::status::bad_request, "revision must be a whole number");
+            PageState state = server_.channel.state();
             const DrawingChange* change = nullptr;
             if (state.changes) {
                 for (const DrawingChange& c : *state.changes) {
                     if (c.revision == *revision) change = &c;
                 }
             }
-            if (!change) return refuse(res, 404, "that change is not kept: read the whole drawing");
-            if (path == "api/added.dxf") return sendAsIs(res, change->dxf, "application/dxf");
-            res.set_content("{\"labels\":" + *change->labels + "}", "application/json; charset=utf-8");
-            return;
+            if (!change) {
+                return refusal(http::status::not_found, "that change is not kept: read the whole drawing");
+            }
+            if (path_ == "api/added.dxf") return Answer{http::status::ok, change->dxf, "application/dxf"};
+            return Answer{http::status::ok,
+                          std::make_shared<const std::string>("{\"labels\":" + *change->labels + "}")};
         }
-        if (path == "api/drawing.dxf") {
-            standin::Result<PageChannel::Copy> copy = channel.drawing(kAnswerTimeout);
-            if (!copy) return refuse(res, 503, copy.error());
-            res.set_header("Content-Disposition",
-                           "attachment; filename=\"" + safeFileName(config.drawingName) + "\"");
-            // The page's worker reads the drawing without asking the state first.
-            res.set_header("X-Revision", std::to_string(copy->revision));
-            sendAsIs(res, copy->bytes, "application/dxf");
-            return;
+        if (path_ == "api/drawing.dxf") {
+            awaitHost(Awaiting::Drawing, server_.channel.askForDrawing());
+            return std::nullopt;
         }
-        refuse(res, 404, "no such page");
+        return refusal(http::status::not_found, "no such page");
     }
 
-    void post(const std::string& path, const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("Content-Type").find("application/json") != 0) {
-            return refuse(res, 415, "send JSON (Content-Type: application/json)");
-        }
-        json body = json::parse(req.body, nullptr, false);
+    Answer drawingAnswer(const PageChannel::Copy& copy) const {
+        Answer answer{http::status::ok, copy.bytes, "application/dxf"};
+        answer.headers.emplace_back(
+            "Content-Disposition",
+            "attachment; filename=\"" + safeFileName(server_.config.drawingName) + "\"");
+        // The page's worker reads the drawing without asking the state first.
+        answer.headers.emplace_back("X-Revision", std::to_string(copy.revision));
+        return answer;
+    }
+
+    void post() {
+        json body = json::parse(parser_->get().body(), nullptr, false);
+        parser_->get().body().clear();
         if (body.is_discarded() || !body.is_object()) {
-            return refuse(res, 400, "the body is not a JSON object");
+            return respond(refusal(http::status::bad_request, "the body is not a JSON object"));
         }
-        if (path == "api/claim") {
-            std::lock_guard lock(ownerMutex);
-            owner = randomHex(16);
-            return reply(res, 200, json{{"client", owner}});
+        if (path_ == "api/claim") {
+            server_.owner = randomHex(16);
+            return respond(jsonAnswer(json{{"client", server_.owner}}));
         }
-        if (path == "api/input") return input(body, res);
-        refuse(res, 404, "no such page");
+        if (path_ == "api/input") {
+            if (std::optional<Answer> answer = input(body)) respond(std::move(*answer));
+            return;
+        }
+        respond(refusal(http::status::not_found, "no such page"));
     }
 
-    void input(const json& body, httplib::Response& res) {
+    // The answer, or nothing when the line was sent and its answer waits for the host.
+    std::optional<Answer> input(const json& body) {
         auto client = body.find("client");
         auto line = body.find("line");
         auto since = body.find("since");
         if (client == body.end() || !client->is_string() || line == body.end() ||
             !line->is_string()) {
-            return refuse(res, 400, "input needs \"client\" and \"line\" strings");
+            return refusal(http::status::bad_request, "input needs \"client\" and \"line\" strings");
         }
         if (since != body.end() && !since->is_number_unsigned()) {
-            return refuse(res, 400, "since must be a byte count");
+            return refusal(http::status::bad_request, "since must be a byte count");
         }
         const std::string& text = line->get_ref<const std::string&>();
         if (text.size() > kLineLimit) {
-            return refuse(res, 413, "a line is at most " + std::to_string(kLineLimit) + " bytes");
+            return refusal(http::status::payload_too_large,
+                           "a line is at most " + std::to_string(kLineLimit) + " bytes");
         }
         for (unsigned char c : text) {
-            if (c < 0x20 && c != '\t') return refuse(res, 400, "one line, without control characters");
-        }
-        {
-            std::lock_guard lock(ownerMutex);
-            if (owner.empty() || !sameSecret(client->get_ref<const std::string&>(), owner)) {
-                return refuse(res, 409,
-                              "another tab drives this session; reload this one to take it over");
+            if (c < 0x20 && c != '\t') {
+                return refusal(http::status::bad_request, "one line, without control characters");
             }
         }
-        PageState after;
-        switch (channel.send(text, kAnswerTimeout, after)) {
+        if (server_.owner.empty() ||
+            !sameSecret(client->get_ref<const std::string&>(), server_.owner)) {
+            return refusal(http::status::conflict,
+                           "another tab drives this session; reload this one to take it over");
+        }
+        std::uint64_t asked = 0;
+        switch (server_.channel.send(text, asked)) {
             case PageChannel::Sent::Busy:
-                return refuse(res, 409, "the host is still busy with the previous line");
+                return refusal(http::status::conflict, "the host is still busy with the previous line");
             case PageChannel::Sent::Stopped:
-                return refuse(res, 503, "tvrhost has stopped");
-            case PageChannel::Sent::TimedOut:
-            case PageChannel::Sent::Answered:
+                return refusal(http::status::service_unavailable, "tvrhost has stopped");
+            case PageChannel::Sent::Queued:
                 break;
         }
-        reply(res, 200, stateJson(after, since == body.end() ? 0 : since->get<std::uint64_t>()));
+        since_ = since == body.end() ? 0 : since->get<std::uint64_t>();
+        awaitHost(Awaiting::LineAnswer, asked);
+        return std::nullopt;
     }
 
-    // Quotes and control characters would end the header's file name early.
-    static std::string safeFileName(const std::string& name) {
-        std::string out;
-        for (char c : name) out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
-        return out;
+    // Leaves the request waiting for the host: lookAgain() answers it when the watcher or the
+    // timer calls, or at once when what it waits for is there already.
+    void awaitHost(Awaiting what, std::uint64_t ticket) {
+        awaiting_ = what;
+        ticket_ = ticket;
+        server_.waiting.insert(this);
+        timer_.expires_after(kAnswerTimeout);
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->lookAgain(true);
+        });
+        lookAgain(false);
     }
+
+    // Refuses a request whose head did not pass, and closes the connection after the answer.
+    void refuse(http::status status, const std::string& message) {
+        closeAfter_ = true;
+        respond(refusal(status, message));
+    }
+
+    void respond(Answer answer) {
+        if (closed_) return;
+        const bool keepAlive = !closeAfter_ && !hasBody_ && !server_.stopping &&
+                               parser_->is_header_done() && parser_->keep_alive();
+        response_ = {};
+        response_.result(answer.status);
+        response_.version(parser_->is_header_done() ? parser_->get().version() : 11);
+        response_.set(http::field::cache_control, answer.cached ? "private, max-age=86400" : "no-store");
+        response_.set("X-Content-Type-Options", "nosniff");
+        response_.set("Referrer-Policy", "no-referrer");
+        response_.set("Content-Security-Policy",
+                      "default-src 'self'; img-src 'self' data: blob:; worker-src 'self' blob:; "
+                      "frame-ancestors 'none'");
+        response_.set(http::field::content_type, answer.type);
+        for (const auto& [field, value] : answer.headers) response_.set(field, value);
+        response_.keep_alive(keepAlive);
+        body_ = std::move(answer.body);
+        response_.content_length(body_->size());
+        if (!head_) response_.body() = {body_->data(), body_->size()};
+        serializer_.emplace(response_);
+        writeSome();
+    }
+
+    // The answer goes out a piece at a time, each within kWriteTimeout.
+    void writeSome() {
+        stream_.expires_after(kWriteTimeout);
+        http::async_write_some(stream_, *serializer_,
+                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                   self->written(ec);
+                               });
+    }
+
+    void written(beast::error_code ec) {
+        if (closed_) return;
+        if (ec) return close();
+        if (!serializer_->is_done()) return writeSome();
+        const bool keepAlive = response_.keep_alive();
+        serializer_.reset();
+        response_ = {};
+        body_.reset();
+        stream_.expires_never();
+        if (keepAlive) return awaitRequest();
+        drain();
+    }
+
+    // Closes once the client has stopped sending, or after kDrainTime: closing while its bytes
+    // still come would reset the connection, which can take the answer with it.
+    void drain() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kDrainTime);
+        buffer_.clear();
+        discard();
+    }
+
+    void discard() {
+        stream_.async_read_some(buffer_.prepare(kHeaderLimit),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->close();
+                                    self->discard();
+                                });
+    }
+
+    Server& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<std::list<Connection*>::iterator> idleAt_;
+    bool closed_ = false;
+
+    std::string path_;   // after the token
+    std::string query_;
+    bool head_ = false;        // a HEAD request: the answer's head alone
+    bool hasBody_ = false;     // a body that is not read yet
+    bool closeAfter_ = false;  // the connection closes once the answer is out
+
+    Awaiting awaiting_ = Awaiting::Nothing;
+    std::uint64_t ticket_ = 0;
+    std::uint64_t since_ = 0;
+    net::steady_timer timer_;
+
+    http::response<http::span_body<const char>> response_;
+    std::shared_ptr<const std::string> body_;  // what response_'s body shows
+    std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
 };
+
+}  // namespace
+
+void WebServer::Impl::accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == net::error::operation_aborted) return;
+        if (ec) {
+            // Out of file handles, maybe: try again shortly rather than spin.
+            acceptAgain.expires_after(100ms);
+            acceptAgain.async_wait([this](beast::error_code waited) {
+                if (!waited) accept();
+            });
+            return;
+        }
+        if (open >= kConnectionLimit) {
+            if (idle.empty()) {
+                beast::error_code ignored;
+                socket.close(ignored);
+                return accept();
+            }
+            idle.front()->close();
+        }
+        std::make_shared<Connection>(*this, std::move(socket))->start();
+        accept();
+    });
+}
+
+void WebServer::Impl::lookAgain() {
+    std::vector<Connection*> now(waiting.begin(), waiting.end());
+    for (Connection* connection : now) {
+        if (waiting.count(connection) > 0) connection->lookAgain(false);
+    }
+}
+
+void WebServer::Impl::beginStop() {
+    stopping = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    acceptAgain.cancel();
+    while (!idle.empty()) idle.front()->close();
+    std::vector<Connection*> now(waiting.begin(), waiting.end());
+    for (Connection* connection : now) connection->lookAgain(true);
+    if (open == 0) return;
+    stopTimer.expires_after(kStopTime);
+    stopTimer.async_wait([this](beast::error_code ec) {
+        if (!ec) context.stop();
+    });
+}
 
 standin::Result<std::unique_ptr<WebServer>> WebServer::start(const Config& config,
                                                              PageChannel& channel) {
@@ -314,37 +722,37 @@ standin::Result<std::unique_ptr<WebServer>> WebServer::start(const Config& confi
     if (config.port < 0 || config.port > 65535) {
         return Failure{"port " + std::to_string(config.port) + " is not a TCP port (0 to 65535)"};
     }
-    httplib::Server& server = impl->server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    server.set_payload_max_length(kRequestLimit);
-    server.set_keep_alive_max_count(100000);
-    server.set_tcp_nodelay(true);
-    Impl* self = impl.get();
-    server.set_pre_routing_handler([self](const httplib::Request& req, httplib::Response& res) {
-        return self->refused(req, res) ? httplib::Server::HandlerResponse::Handled
-                                       : httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Every path that passed the checks starts with the token.
-    server.Get(".*", [self](const httplib::Request& req, httplib::Response& res) {
-        self->get(req.path.substr(self->base.size()), req, res);
-    });
-    server.Post(".*", [self](const httplib::Request& req, httplib::Response& res) {
-        self->post(req.path.substr(self->base.size()), req, res);
-    });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            Impl::refuse(res, 500, "the request could not be handled");
-        });
-    int port = config.port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                : (server.bind_to_port("127.0.0.1", config.port) ? config.port : -1);
-    if (port <= 0) {
+    const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"),
+                                 static_cast<unsigned short>(config.port));
+    beast::error_code ec;
+    tcp::acceptor& acceptor = impl->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec && !prepareListeningSocket(static_cast<std::uintptr_t>(acceptor.native_handle()))) {
+        ec = net::error::invalid_argument;
+    }
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
         return Failure{"cannot listen on 127.0.0.1:" + std::to_string(config.port) +
                        " (is another program using it?)"};
     }
-    impl->port = port;
+    impl->port = acceptor.local_endpoint().port();
     impl->base = "/t/" + impl->token + "/";
-    impl->url = "http://127.0.0.1:" + std::to_string(port) + impl->base;
-    impl->thread = std::thread([self] { self->server.listen_after_bind(); });
+    impl->url = "http://127.0.0.1:" + std::to_string(impl->port) + impl->base;
+    Impl* self = impl.get();
+    channel.setWatcher([self] { net::post(self->context, [self] { self->lookAgain(); }); });
+    self->accept();
+    impl->thread = std::thread([self] {
+        // A handler that throws has failed its own request only; the others go on.
+        for (;;) {
+            try {
+                self->context.run();
+                break;
+            } catch (const std::exception&) {
+            }
+        }
+        self->running = false;
+    });
     return std::unique_ptr<WebServer>(new WebServer(std::move(impl)));
 }
 
@@ -356,7 +764,8 @@ const std::string& WebServer::url() const { return impl_->url; }
 
 void WebServer::stop() {
     if (!impl_->thread.joinable()) return;
-    impl_->server.stop();
+    impl_->channel.setWatcher(nullptr);
+    net::post(impl_->context, [self = impl_.get()] { self->beginStop(); });
     impl_->thread.join();
 }
 

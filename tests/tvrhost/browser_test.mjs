@@ -6,16 +6,18 @@
 // Environment: TVRHOST (the program), TVR_PAGE_DIR (the page's npm folder, for playwright-core),
 // TVR_SAMPLE (examples/road_plan.dxf), TVR_CHECK (check_result.py), TVR_MAKE_DRAWING
 // (make_large_drawing.py, which makes drawings of many labels); CHROMIUM (default
-// /usr/bin/chromium); TVR_SCREENSHOT, when set, is where the picture of a drag is written.
+// /usr/bin/chromium); TVR_SCREENSHOT, when set, is where the picture of a drag is written;
+// TVR_WINE runs the Windows build's tvrhost.exe under Wine (served_host.mjs).
 import assert from "node:assert/strict"
-import {execFileSync, spawn, spawnSync} from "node:child_process"
-import {copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
+import {execFileSync, spawnSync} from "node:child_process"
+import {existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
 import http from "node:http"
 import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
-import {basename, join} from "node:path"
+import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
 import {env} from "./page_test_support.mjs"
+import {startHost, stopHost} from "./served_host.mjs"
 
 const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
@@ -26,32 +28,6 @@ const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"]
-
-// Starts tvrhost --serve on a copy of the sample (or of `source`); resolves with the process and
-// its URL.
-function startHost(folder, extra = [], source = env("TVR_SAMPLE")) {
-    const drawing = join(folder, basename(source))
-    copyFileSync(source, drawing)
-    const child = spawn(env("TVRHOST"), ["--serve", ...extra, drawing], {stdio: ["ignore", "pipe", "pipe"]})
-    let out = ""
-    return new Promise((resolve, reject) => {
-        child.stdout.on("data", data => {
-            out += data
-            const url = out.match(/http:\/\/127\.0\.0\.1:\d+\/t\/[0-9a-f]+\//)
-            if (url) resolve({child, url: url[0], drawing, output: () => out})
-        })
-        child.stderr.on("data", data => { out += data })
-        child.on("exit", code => reject(new Error(`tvrhost exited with ${code}: ${out}`)))
-    })
-}
-
-function stopHost(host) {
-    return new Promise(resolve => {
-        if (host.child.exitCode !== null) return resolve(host.child.exitCode)
-        host.child.on("exit", code => resolve(code))
-        host.child.kill("SIGTERM")
-    })
-}
 
 // A raw request, so that the test decides every header.
 function request(url, {method = "GET", headers = {}, body} = {}) {

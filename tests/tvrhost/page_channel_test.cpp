@@ -1,10 +1,13 @@
 // The page's channel to the command thread: the drawing's DXF bytes are written on the command
-// thread, only when a request asks for them, and once per revision of the drawing.
+// thread, only when a request asks for them, and once per revision of the drawing; the server
+// learns through its watcher when what it waits for has come.
 #include "page_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,6 +15,44 @@ namespace tvrhost {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The server's side as the web server uses it: it never waits on the channel, but looks again
+// each time the watcher calls. look() returns what is awaited, or nothing yet; so does await()
+// when the watcher falls silent.
+class Waiter {
+  public:
+    explicit Waiter(PageChannel& channel) : channel_(channel) {
+        channel.setWatcher([this] {
+            std::lock_guard lock(mutex_);
+            ++news_;
+            changed_.notify_all();
+        });
+    }
+    ~Waiter() { channel_.setWatcher(nullptr); }
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+    template <typename Look>
+    auto await(Look look) -> decltype(look()) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const int seen = news_;
+            lock.unlock();
+            if (auto found = look()) return found;
+            lock.lock();
+            if (!changed_.wait_for(lock, 10s, [&] { return news_ != seen; })) {
+                ADD_FAILURE() << "the watcher was not called";
+                return {};
+            }
+        }
+    }
+
+  private:
+    PageChannel& channel_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int news_ = 0;
+};
 
 TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevision) {
     PageChannel channel;
@@ -30,6 +71,16 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
         if (version == 3) return standin::Failure{"disk full"};
         return "drawing " + std::to_string(version);
     });
+    Waiter server(channel);
+    const auto drawing = [&] {
+        const std::uint64_t attempt = channel.askForDrawing();
+        return server.await([&] { return channel.drawingCopy(attempt); }).value();
+    };
+    const auto send = [&](const std::string& line) {
+        std::uint64_t asked = 0;
+        EXPECT_EQ(channel.send(line, asked), PageChannel::Sent::Queued);
+        return server.await([&] { return channel.answer(asked); }).value();
+    };
     std::thread command([&] {
         commandThread = std::this_thread::get_id();
         while (std::optional<std::string> line = channel.next()) {
@@ -37,35 +88,39 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
         }
     });
 
-    standin::Result<PageChannel::Copy> first = channel.drawing(10s);
+    standin::Result<PageChannel::Copy> first = drawing();
     ASSERT_TRUE(first) << first.error();
     EXPECT_EQ(*first->bytes, "drawing 1");
     EXPECT_EQ(first->revision, 1u);
-    standin::Result<PageChannel::Copy> again = channel.drawing(10s);
+    standin::Result<PageChannel::Copy> again = drawing();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->bytes, first->bytes);
     EXPECT_EQ(written, 1);
 
-    PageState after;
-    ASSERT_EQ(channel.send("change", 10s, after), PageChannel::Sent::Answered);
+    PageState after = send("change");
     EXPECT_EQ(after.revision, 2u);
     EXPECT_EQ(written, 1) << "a change alone writes nothing";
-    standin::Result<PageChannel::Copy> second = channel.drawing(10s);
+    standin::Result<PageChannel::Copy> second = drawing();
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(*second->bytes, "drawing 2");
     EXPECT_EQ(second->revision, 2u);
     EXPECT_EQ(written, 2);
 
-    ASSERT_EQ(channel.send("change", 10s, after), PageChannel::Sent::Answered);
-    standin::Result<PageChannel::Copy> failed = channel.drawing(10s);
+    send("change");
+    standin::Result<PageChannel::Copy> failed = drawing();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "the drawing cannot be written as it is now: disk full");
     // The channel still answers lines.
-    EXPECT_EQ(channel.send("list", 10s, after), PageChannel::Sent::Answered);
+    EXPECT_EQ(send("list").revision, 3u);
 
+    std::uint64_t asked = 0;
+    ASSERT_EQ(channel.send("pick 1", asked), PageChannel::Sent::Queued);
+    EXPECT_EQ(channel.send("pick 2", asked), PageChannel::Sent::Busy) << "one line at a time";
     channel.close();
     command.join();
-    standin::Result<PageChannel::Copy> stopped = channel.drawing(10s);
+    EXPECT_EQ(server.await([&] { return channel.answer(asked); }).value().asking, Asking::Stopped);
+    EXPECT_EQ(channel.send("list", asked), PageChannel::Sent::Stopped);
+    standin::Result<PageChannel::Copy> stopped = drawing();
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error(), "tvrhost has stopped");
 }
