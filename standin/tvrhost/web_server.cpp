@@ -3,8 +3,8 @@
 // the requests that wait for the host (a line's answer, the drawing's bytes) wait as handlers
 // too, woken by the channel's watcher or their timer.
 //
-// A connection's life: it waits for a request's head (idle: the oldest idle is closed when the
-// connections are at their limit), within kHeaderTimeout; the head is checked before any body is
+// A connection's life: it waits for a request's head (idle: the one idle longest is closed when
+// the connections are at their limit), within kHeaderTimeout; the head is checked before any body is
 // read; a body is read only where the page sends one and only up to kBodyLimit; the answer is
 // written; then the next request, or, after a refusal that left anything unread, a short drain of
 // what the client still sends (so that it reads the answer rather than a reset) and the close.
@@ -184,7 +184,8 @@ struct WebServer::Impl {
 
     // Kept on the server's thread alone; they outlive the context, whose handlers end the
     // connections that are in them.
-    std::list<Connection*> idle;  // awaiting a request, the longest waiting first
+    // Awaiting a request, the longest waiting first, after those draining before they close.
+    std::list<Connection*> idle;
     std::set<Connection*> waiting;  // awaiting the host
     std::size_t open = 0;
     bool stopping = false;
@@ -437,7 +438,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     // The answer, or nothing when the request waits for the host.
     std::optional<Answer> get() {
-        std::string_view name = path_.empty() ? "index.html" : path_;
+        const std::string name = path_.empty() ? "index.html" : path_;
         for (const StaticFile& file : kPageFiles) {
             if (name == file.name) {
                 Answer answer{http::status::ok, server_.files.at(file.name), file.type};
@@ -619,6 +620,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Closes once the client has stopped sending, or after kDrainTime: closing while its bytes
     // still come would reset the connection, which can take the answer with it.
     void drain() {
+        // Done with, so the first to go when the connections are at their limit.
+        idleAt_ = server_.idle.insert(server_.idle.begin(), this);
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(kDrainTime);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,10 +82,12 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
         EXPECT_EQ(channel.send(line, asked), PageChannel::Sent::Queued);
         return server.await([&] { return channel.answer(asked); }).value();
     };
-    std::thread command([&] {
+    std::promise<void> release;  // ends a line "hold", which keeps the host from asking again
+    std::thread command([&, held = release.get_future()] {
         commandThread = std::this_thread::get_id();
         while (std::optional<std::string> line = channel.next()) {
             if (*line == "change") ++version;
+            if (*line == "hold") held.wait();
         }
     });
 
@@ -114,9 +117,11 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
     EXPECT_EQ(send("list").revision, 3u);
 
     std::uint64_t asked = 0;
-    ASSERT_EQ(channel.send("pick 1", asked), PageChannel::Sent::Queued);
-    EXPECT_EQ(channel.send("pick 2", asked), PageChannel::Sent::Busy) << "one line at a time";
+    std::uint64_t refused = 0;
+    ASSERT_EQ(channel.send("hold", asked), PageChannel::Sent::Queued);
+    EXPECT_EQ(channel.send("list", refused), PageChannel::Sent::Busy) << "one line at a time";
     channel.close();
+    release.set_value();
     command.join();
     EXPECT_EQ(server.await([&] { return channel.answer(asked); }).value().asking, Asking::Stopped);
     EXPECT_EQ(channel.send("list", asked), PageChannel::Sent::Stopped);

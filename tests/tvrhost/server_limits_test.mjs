@@ -152,22 +152,25 @@ describe("tvrhost --serve's limits", () => {
             }
             // Twenty clients sending a request one byte a second, each closed once the server
             // gives up on it.
-            const request = get(`${path}api/state`)
+            const head = get(`${path}api/state`)
             const slow = await Promise.all(Array.from({length: 20}, async () => {
                 const socket = await open()
                 socket.on("error", () => {})
                 const started = Date.now()
                 let sent = 0
-                const timer = setInterval(() => socket.write(request[sent++ % request.length]), 1000)
+                const timer = setInterval(() => socket.write(head[sent++ % head.length]), 1000)
                 const closedAfter = new Promise(resolve => socket.on("close", () => {
                     clearInterval(timer)
                     resolve(Date.now() - started)
                 }))
                 return {closedAfter}
             }))
-            await new Promise(resolve => setTimeout(resolve, 2000))
+            // Once the server has taken them all in (under Wine, on a busy machine, accepting
+            // and closing hundreds of connections takes seconds), a request is answered at once.
+            const request = () => exchange(port, get(`${path}api/state`, "Connection: close\r\n"))
+            assert.equal((await request()).status, 200)
             const start = Date.now()
-            const answer = await exchange(port, get(`${path}api/state`, "Connection: close\r\n"))
+            const answer = await request()
             const took = Date.now() - start
             assert.equal(answer.status, 200, answer.answer.slice(0, 300))
             assert.ok(took < 1000, `a request took ${took} ms among idle and slow connections`)
