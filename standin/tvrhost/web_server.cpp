@@ -4,8 +4,8 @@
 // too, woken by the channel's watcher or their timer.
 //
 // A connection's life: it waits for a request's head (idle: the one idle longest is closed when
-// the connections are at their limit), within kHeaderTimeout; the head is checked before any body is
-// read; a body is read only where the page sends one and only up to kBodyLimit; the answer is
+// the connections are at their limit), within kHeaderTimeout; the head is checked before any body
+// is read; a body is read only where the page sends one and only up to kBodyLimit; the answer is
 // written; then the next request, or, after a refusal that left anything unread, a short drain of
 // what the client still sends (so that it reads the answer rather than a reset) and the close.
 #include "web_server.h"
@@ -95,16 +95,21 @@ std::string randomHex(std::size_t bytes) {
 bool sameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
 }
 
 const char* askingName(Asking asking) {
     switch (asking) {
-        case Asking::Command: return "command";
-        case Asking::Pick: return "pick";
-        case Asking::Drag: return "drag";
-        case Asking::Stopped: return "stopped";
+        case Asking::Command:
+            return "command";
+        case Asking::Pick:
+            return "pick";
+        case Asking::Drag:
+            return "drag";
+        case Asking::Stopped:
+            return "stopped";
     }
     return "stopped";
 }
@@ -117,7 +122,8 @@ std::string dump(const json& value) {
 // Quotes and control characters would end the header's file name early.
 std::string safeFileName(const std::string& name) {
     std::string out;
-    for (char c : name) out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    for (char c : name)
+        out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
     return out;
 }
 
@@ -263,7 +269,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     using Server = WebServer::Impl;
 
     Connection(Server& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)), buffer_(kHeaderLimit),
+        : server_(server),
+          stream_(std::move(socket)),
+          buffer_(kHeaderLimit),
           timer_(server.context) {
         ++server_.open;
     }
@@ -285,8 +293,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (server_.stopping && server_.open == 0 && server_.running) server_.stopTimer.cancel();
     }
 
-    bool idle() const { return idleAt_.has_value(); }
-
     // What this connection waits for from the host may have come, or it waits no longer.
     void lookAgain(bool giveUp) {
         if (closed_ || awaiting_ == Awaiting::Nothing) return;
@@ -294,7 +300,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (awaiting_ == Awaiting::LineAnswer) {
             std::optional<PageState> after = server_.channel.answer(ticket_);
             if (!after && !giveUp) return;
-            answer = jsonAnswer(server_.stateJson(after ? *after : server_.channel.state(), since_));
+            answer =
+                jsonAnswer(server_.stateJson(after ? *after : server_.channel.state(), since_));
         } else {
             auto copy = server_.channel.drawingCopy(ticket_);
             if (!copy && !giveUp) return;
@@ -333,10 +340,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_->body_limit(kBodyLimit);
         enterIdle();
         stream_.expires_after(kHeaderTimeout);
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                    self->onHead(ec);
-                                });
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
     }
 
     void onHead(beast::error_code ec) {
@@ -348,9 +354,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
             if (parser_->get().target().empty()) {
                 return refuse(http::status::uri_too_long, "the request line is too long");
             }
-            return refuse(http::status::request_header_fields_too_large, "the headers are too long");
+            return refuse(http::status::request_header_fields_too_large,
+                          "the headers are too long");
         }
-        if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, tooLarge());
+        if (ec == http::error::body_limit)
+            return refuse(http::status::payload_too_large, tooLarge());
         if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
             ec != http::error::end_of_stream && ec != http::error::partial_message) {
             return refuse(http::status::bad_request, "that is not an HTTP request");
@@ -386,7 +394,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         const std::string& base = server_.base;
         if (!target->path.starts_with("/t/") ||
             !sameSecret(target->path.substr(0, std::min(target->path.size(), base.size())), base)) {
-            return refuse(http::status::not_found, "no such page: open the URL that tvrhost printed");
+            return refuse(http::status::not_found,
+                          "no such page: open the URL that tvrhost printed");
         }
         path_ = std::string(target->path.substr(base.size()));
         query_ = std::string(target->query);
@@ -398,12 +407,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return respond(std::move(answer));
         }
         if (method != http::verb::post) {
-            if (hasBody_) return refuse(http::status::payload_too_large, "this request takes no body");
+            if (hasBody_)
+                return refuse(http::status::payload_too_large, "this request takes no body");
             if (std::optional<Answer> answer = get()) respond(std::move(*answer));
             return;
         }
         if (!parser_->chunked() && !parser_->content_length()) {
-            return refuse(http::status::length_required, "say how long the body is (Content-Length)");
+            return refuse(http::status::length_required,
+                          "say how long the body is (Content-Length)");
         }
         if (parser_->content_length().value_or(0) > kBodyLimit) {
             return refuse(http::status::payload_too_large, tooLarge());
@@ -413,10 +424,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
                           "send JSON (Content-Type: application/json)");
         }
         stream_.expires_after(kBodyTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->onBody(ec);
-                         });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
 
     static std::string tooLarge() {
@@ -426,7 +436,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void onBody(beast::error_code ec) {
         if (closed_) return;
         stream_.expires_never();
-        if (ec == http::error::body_limit) return refuse(http::status::payload_too_large, tooLarge());
+        if (ec == http::error::body_limit)
+            return refuse(http::status::payload_too_large, tooLarge());
         if (ec == beast::error::timeout || ec == http::error::end_of_stream ||
             ec == http::error::partial_message || ec == net::error::operation_aborted) {
             return close();
@@ -454,16 +465,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (path_ == "api/labels") {
             PageState state = server_.channel.state();
             // The page asks for them as it opens, maybe before the drawing's first revision.
-            Answer answer{http::status::ok,
-                          std::make_shared<const std::string>(
-                              "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) +
-                              "}")};
+            Answer answer{
+                http::status::ok,
+                std::make_shared<const std::string>(
+                    "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}")};
             answer.headers.emplace_back("X-Revision", std::to_string(state.revision));
             return answer;
         }
         if (path_ == "api/added" || path_ == "api/added.dxf") {
             std::optional<std::uint64_t> revision = numberParam(query_, "revision");
-            if (!revision) return refusal(http::status::bad_request, "revision must be a whole number");
+            if (!revision)
+                return refusal(http::status::bad_request, "revision must be a whole number");
             PageState state = server_.channel.state();
             const DrawingChange* change = nullptr;
             if (state.changes) {
@@ -472,11 +484,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 }
             }
             if (!change) {
-                return refusal(http::status::not_found, "that change is not kept: read the whole drawing");
+                return refusal(http::status::not_found,
+                               "that change is not kept: read the whole drawing");
             }
-            if (path_ == "api/added.dxf") return Answer{http::status::ok, change->dxf, "application/dxf"};
-            return Answer{http::status::ok,
-                          std::make_shared<const std::string>("{\"labels\":" + *change->labels + "}")};
+            if (path_ == "api/added.dxf")
+                return Answer{http::status::ok, change->dxf, "application/dxf"};
+            return Answer{http::status::ok, std::make_shared<const std::string>(
+                                                "{\"labels\":" + *change->labels + "}")};
         }
         if (path_ == "api/drawing.dxf") {
             awaitHost(Awaiting::Drawing, server_.channel.askForDrawing());
@@ -519,7 +533,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto since = body.find("since");
         if (client == body.end() || !client->is_string() || line == body.end() ||
             !line->is_string()) {
-            return refusal(http::status::bad_request, "input needs \"client\" and \"line\" strings");
+            return refusal(http::status::bad_request,
+                           "input needs \"client\" and \"line\" strings");
         }
         if (since != body.end() && !since->is_number_unsigned()) {
             return refusal(http::status::bad_request, "since must be a byte count");
@@ -542,7 +557,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::uint64_t asked = 0;
         switch (server_.channel.send(text, asked)) {
             case PageChannel::Sent::Busy:
-                return refusal(http::status::conflict, "the host is still busy with the previous line");
+                return refusal(http::status::conflict,
+                               "the host is still busy with the previous line");
             case PageChannel::Sent::Stopped:
                 return refusal(http::status::service_unavailable, "tvrhost has stopped");
             case PageChannel::Sent::Queued:
@@ -579,7 +595,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response_ = {};
         response_.result(answer.status);
         response_.version(parser_->is_header_done() ? parser_->get().version() : 11);
-        response_.set(http::field::cache_control, answer.cached ? "private, max-age=86400" : "no-store");
+        response_.set(http::field::cache_control,
+                      answer.cached ? "private, max-age=86400" : "no-store");
         response_.set("X-Content-Type-Options", "nosniff");
         response_.set("Referrer-Policy", "no-referrer");
         response_.set("Content-Security-Policy",
@@ -598,10 +615,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The answer goes out a piece at a time, each within kWriteTimeout.
     void writeSome() {
         stream_.expires_after(kWriteTimeout);
-        http::async_write_some(stream_, *serializer_,
-                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                   self->written(ec);
-                               });
+        http::async_write_some(
+            stream_, *serializer_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
     }
 
     void written(beast::error_code ec) {
@@ -644,7 +660,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<std::list<Connection*>::iterator> idleAt_;
     bool closed_ = false;
 
-    std::string path_;   // after the token
+    std::string path_;  // after the token
     std::string query_;
     bool head_ = false;        // a HEAD request: the answer's head alone
     bool hasBody_ = false;     // a body that is not read yet
@@ -715,12 +731,12 @@ standin::Result<std::unique_ptr<WebServer>> WebServer::start(const Config& confi
     for (const StaticFile& file : kPageFiles) {
         std::ifstream in(config.root / file.name, std::ios::binary);
         if (!in) {
-            return Failure{"the page is not built: " + (config.root / file.name).string() +
-                           " is missing (tools/setup.sh installs what it needs, the build makes it)"};
+            return Failure{
+                "the page is not built: " + (config.root / file.name).string() +
+                " is missing (tools/setup.sh installs what it needs, the build makes it)"};
         }
-        impl->files[file.name] =
-            std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
-                                                std::istreambuf_iterator<char>());
+        impl->files[file.name] = std::make_shared<const std::string>(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (config.port < 0 || config.port > 65535) {
         return Failure{"port " + std::to_string(config.port) + " is not a TCP port (0 to 65535)"};
