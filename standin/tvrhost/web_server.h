@@ -1,18 +1,20 @@
-// The web server of tvrhost --serve (cpp-httplib): the page, the drawing and the host's command
-// line over HTTP, for a browser on the same machine.
+// The web server of tvrhost --serve (Boost.Beast on Boost.Asio, on Linux and Windows alike): the
+// page, the drawing and the host's command line over HTTP, for a browser on the same machine.
 //
 // It listens on 127.0.0.1 only. Everything lives under /t/TOKEN/, TOKEN being 128 random bits
 // made at start and shown in the printed URL; a request without it gets 404. A request whose Host
 // is not this server's address, or whose Origin is another site's, is refused (403): another
 // page in the same browser can neither drive the host nor read the drawing, even through a name
-// that resolves to 127.0.0.1. Bad requests get a 4xx with a JSON {"error": ...} and change
-// nothing.
+// that resolves to 127.0.0.1; a request naming two hosts gets 400. Bad requests get a 4xx with a
+// JSON {"error": ...} and change nothing. Requests past the server's limits on size, time and
+// connections (web_server.cpp) are refused or closed, with or without the token.
 //
 //   GET  /t/TOKEN/                the page (index.html; page.js, worker.js, page.css and the
 //                                 fonts beside it)
 //   GET  /t/TOKEN/api/state       what the host asks, its output from ?since=N on, the drawing's
 //                                 revision and whether it has unsaved changes
 //   GET  /t/TOKEN/api/labels      the outlines of the labels a pick by point can hit
+//   GET  /t/TOKEN/api/added[.dxf] ?revision=N: what that revision added, as outlines or DXF
 //   GET  /t/TOKEN/api/drawing.dxf the drawing as it is now
 //   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another
 //                                 tab that claimed before is read-only from then on (409)
@@ -20,7 +22,7 @@
 //                                 terminal; answers with the state once the host asks again
 //
 // The server only talks to the command thread through the PageChannel; it never touches the
-// drawing itself.
+// drawing itself, and never waits on the channel.
 #pragma once
 
 #include <filesystem>
@@ -49,7 +51,7 @@ class WebServer {
 
     // http://127.0.0.1:PORT/t/TOKEN/
     const std::string& url() const;
-    // Stops listening; waits for requests in progress.
+    // Stops listening and closes idle connections; answers under way get a moment to finish.
     void stop();
 
     struct Impl;
