@@ -31,10 +31,6 @@ class FileMapping {
     // Parsing has reached `offset`: the pages before it may leave the process's memory, and
     // those after it are wanted soon.
     virtual void parsedUpTo(std::size_t offset) = 0;
-    // Appends up to `length` bytes of the file from `offset` to the open file `to`, copied by
-    // the system alone (the pages need not come back into this process); returns how many it
-    // copied: fewer, down to none, where the system cannot, and the caller writes the rest.
-    virtual std::size_t copyInto(int to, std::size_t offset, std::size_t length) const = 0;
 
   protected:
     ~FileMapping() = default;

@@ -14,6 +14,7 @@
 
 #include "file_kind_posix.h"
 #include "file_read.h"
+#include "mapped_copy_posix.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {
@@ -59,7 +60,7 @@ class MappedFile final : public FileMapping {
 #endif
     }
 
-    std::size_t copyInto(int to, std::size_t offset, std::size_t length) const override {
+    std::size_t copyInto(int to, std::size_t offset, std::size_t length) const {
         auto from = static_cast<off_t>(offset);
         std::size_t copied = 0;
         while (copied < length) {
@@ -103,6 +104,12 @@ standin::Result<FileBytes> copyOf(int fd, std::size_t size) {
 }
 
 }  // namespace
+
+std::size_t copyMappedBytes(const FileMapping& mapping, int to, std::size_t offset,
+                            std::size_t length) {
+    // readRegularFile makes every mapping there is on this system.
+    return static_cast<const MappedFile&>(mapping).copyInto(to, offset, length);
+}
 
 standin::Result<FileBytes> readRegularFile(const std::filesystem::path& path) {
     using standin::Failure;

@@ -13,7 +13,7 @@
 
 #include "dxf/file_replace.h"
 #include "file_kind_posix.h"
-#include "file_read.h"
+#include "mapped_copy_posix.h"
 #include "standin/unique_fd.h"
 
 namespace dxf {
@@ -113,7 +113,7 @@ bool writeAll(int fd, std::span<const std::string_view> pieces, MappedSource sou
         const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
         if (source.mapping != nullptr && at >= base && at - base < source.bytes.size() &&
             piece.size() <= source.bytes.size() - (at - base)) {
-            piece.remove_prefix(source.mapping->copyInto(fd, at - base, piece.size()));
+            piece.remove_prefix(copyMappedBytes(*source.mapping, fd, at - base, piece.size()));
         }
         while (!piece.empty()) {
             const ssize_t written = ::write(fd, piece.data(), piece.size());
@@ -146,8 +146,7 @@ std::string notARegularFile(unsigned mode) {
 }
 
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces,
-                                  MappedSource source) {
+                                  std::span<const std::string_view> pieces, MappedSource source) {
     standin::Result<Target> resolved = resolve(path);
     if (!resolved) return standin::Failure{resolved.error()};
     const Target& target = *resolved;
