@@ -6,7 +6,6 @@
 #include <numbers>
 #include <optional>
 
-#include "heap_ahead.h"
 #include "label_record.h"
 #include "standin/inspect.h"
 #include "standin/text.h"
@@ -126,15 +125,16 @@ struct EntityGroups {
     AcGePoint3d point(Slot x, Slot y, Slot z) const { return {real(x), real(y), real(z)}; }
 };
 
-// A label's groups; only those of its own data count.
-EntityGroups scanLabel(GroupCursor groups, std::string_view type) {
+// The groups of the label whose record `groups` begins with, up to the next record; only those
+// of its own data count.
+EntityGroups scanLabel(GroupCursor groups) {
     EntityGroups e;
-    e.type = type;
-    const bool mtext = type == "MTEXT";
-    OwnData own;
     Group g;
     groups.next(g);
-    while (groups.next(g)) {
+    e.type = standin::trimBlanks(g.value);
+    const bool mtext = e.type == "MTEXT";
+    OwnData own;
+    while (groups.next(g) && g.code != 0) {
         if (!own.takes(g)) continue;
         if (g.code == 3 && mtext) e.mtextChunks += g.value;
         const Field* field = fieldOf(g.code);
@@ -206,7 +206,7 @@ class DrawingReader final : public RecordVisitor {
 
     // The document to read into, with this reader as its visitor.
     Document& document() { return d_.document_; }
-    // The drawing, once its document has been read with `error` as the result.
+    // The drawing, once its document has been read with `read` as the result.
     ReadResult finish(const standin::Result<void>& read);
 
     void visitRecord(const Document& doc, const Record& record, std::string_view type,
@@ -261,7 +261,7 @@ class DrawingReader final : public RecordVisitor {
             }
         }
         std::string warning;
-        buildLabelsSoFar(doc);
+        buildLabelsSoFar();
         d_.codec_ = TextCodec::forDrawing(d_.version_, codePage, warning);
         if (!warning.empty()) d_.warnings_.push_back(doc.name() + ": " + warning);
         d_.database_.setHandseed(AcDbHandle(d_.handseed_));
@@ -278,7 +278,7 @@ class DrawingReader final : public RecordVisitor {
                     standin::equalsIgnoringAsciiCase(standin::trimBlanks(g.value), "*Model_Space");
         }
         if (modelSpace && handle != d_.modelSpaceOwner_) {
-            buildLabelsSoFar(doc);
+            buildLabelsSoFar();
             d_.modelSpaceOwner_ = handle;
         }
     }
@@ -287,21 +287,19 @@ class DrawingReader final : public RecordVisitor {
     // they are first looked at. A drawing that gives either after some labels (sections out of
     // DXF's order, a second *Model_Space) has the labels before built at once, with what was
     // known when they were read.
-    void buildLabelsSoFar(const Document& doc) {
-        d_.fileLabels_.document = &doc;
+    void buildLabelsSoFar() {
         const AcDbDatabase& database = d_.database_;
-        for (std::size_t i = 0; i < database.entityCount(); ++i)
+        for (std::size_t i = 0; i < database.entityCount(); ++i) {
             database.peek(database.entityAt(i));
-        d_.fileLabels_.document = &d_.document_;
+        }
     }
 
     void addLabel(const Document& doc, const Record& record, std::string_view type,
                   const RecordHandle& recordHandle, Drawing::LabelPlace place) {
-        const std::uint64_t handle = recordHandle.known
-                                         ? recordHandle.value
-                                         : scanLabel(doc.groups(record), type).handle(kHandle);
+        const std::uint64_t handle =
+            recordHandle.known ? recordHandle.value : scanLabel(doc.groups(record)).handle(kHandle);
         AcRxClass* const kind = type == "TEXT" ? AcDbText::desc() : AcDbMText::desc();
-        const std::size_t key = Drawing::keyOf(record.begin, place);
+        const std::size_t key = Drawing::LabelKey{record.begin, place}.encode();
         AcDbObjectId id = d_.database_.addDeferredEntity(kind, key, AcDbHandle(handle));
         if (id.isNull()) {
             // Only a handle used twice is refused; the second entity gets one in memory.
@@ -310,19 +308,14 @@ class DrawingReader final : public RecordVisitor {
                                    " is used twice; this entity gets another one in memory");
             id = d_.database_.addDeferredEntity(kind, key);
         }
-        if (id.isNull()) return;
-        if (++d_.fileLabelCount_ % kLabelsPerHeapCheck == 0) heap_.bringIn();
+        if (!id.isNull()) ++d_.fileLabelCount_;
     }
-
-    // Labels added between two looks at the heap's growth: fewer than fill one grow step.
-    static constexpr std::size_t kLabelsPerHeapCheck = 1024;
 
     std::unique_ptr<Drawing> drawing_;
     Drawing& d_;
     std::string_view section_;
     bool inBlock_ = false;
     bool blockIsModelSpace_ = false;
-    HeapAhead heap_;
 };
 
 ReadResult DrawingReader::finish(const standin::Result<void>& read) {
@@ -354,19 +347,18 @@ Record recordAt(const Document& document, std::size_t begin) {
 }  // namespace
 
 Record Drawing::labelRecord(AcDbObjectId id) const {
-    return recordAt(document_, database_.keyOf(id) >> 2);
+    return recordAt(document_, LabelKey::decode(database_.keyOf(id)).recordBegin);
 }
 
 std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {
     const Drawing& d = drawing_;
     // The label's record is read again from the document's bytes, which must still be the
     // ones checked (as in typeOf).
-    if (!document->checkUnchanged()) return nullptr;
-    const Record record = recordAt(*document, key >> 2);
-    const auto place = static_cast<LabelPlace>(key & 3);
-    const EntityGroups e = scanLabel(document->groups(record), document->recordType(record));
-    bool modelSpace = place == LabelPlace::kModelSpaceBlock;
-    if (place == LabelPlace::kEntities) {
+    if (!d.document_.checkUnchanged()) return nullptr;
+    const LabelKey label = LabelKey::decode(key);
+    const EntityGroups e = scanLabel(GroupCursor(d.document_.bytes().substr(label.recordBegin), 0));
+    bool modelSpace = label.place == LabelPlace::kModelSpaceBlock;
+    if (label.place == LabelPlace::kEntities) {
         const std::uint64_t owner = e.handle(kOwner);
         modelSpace = e.integer(kPaperSpace) == 0 &&
                      (d.modelSpaceOwner_ == 0 || owner == 0 || owner == d.modelSpaceOwner_);

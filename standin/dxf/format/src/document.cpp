@@ -588,17 +588,19 @@ standin::Result<void> Document::readFile(const std::filesystem::path& path, Docu
 standin::Result<void> Document::readOwned(std::shared_ptr<const void> owner, std::string_view bytes,
                                           FileMapping* mapping, std::string name, Document& out,
                                           RecordVisitor* visitor) {
+    // Read in place: the visitor sees `out` itself as it grows.
     out = Document();
-    Document document;
-    document.name_ = std::move(name);
-    document.owner_ = std::move(owner);
-    document.bytes_ = bytes;
-    document.mapping_ = mapping;
-    if (standin::Result<void> parsed = Parser(document, visitor).parse(); !parsed) return parsed;
+    out.name_ = std::move(name);
+    out.owner_ = std::move(owner);
+    out.bytes_ = bytes;
+    out.mapping_ = mapping;
+    if (standin::Result<void> parsed = Parser(out, visitor).parse(); !parsed) {
+        out = Document();
+        return parsed;
+    }
     const std::size_t firstNewline = bytes.find('\n');
-    document.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
-                     bytes[firstNewline - 1] == '\r';
-    out = std::move(document);
+    out.crlf_ = firstNewline != std::string_view::npos && firstNewline > 0 &&
+                bytes[firstNewline - 1] == '\r';
     return {};
 }
 

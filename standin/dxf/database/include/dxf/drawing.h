@@ -20,7 +20,7 @@
 //
 // Writing: `writeDrawing` gives the file's bytes unchanged, plus every entity appended to the
 // database since reading (not erased) as a new record at the end of ENTITIES:
-//   - a TEXT or MTEXT label that is a clone of a drawing entity (standinCloneSource) is
+//   - a TEXT or MTEXT label that is a clone of a drawing entity (standin::cloneSource) is
 //     written as a copy of that source's groups, with a new handle, its own text (MTEXT
 //     contents in chunks of at most 250 bytes), its own insertion and alignment points and
 //     other properties; owner and subclass markers stay the source's, except that a label
@@ -75,8 +75,7 @@ class Drawing {
 
     // The file's labels are the database's first fileLabelCount() entities, in file order.
     std::size_t fileLabelCount() const { return fileLabelCount_; }
-    // Whether the id is of one of the file's labels (a label's key, its record's offset and
-    // place, is never 0: the file begins with 0/SECTION).
+    // Whether the id is of one of the file's labels (only they have a key: a LabelKey).
     bool isFileLabel(AcDbObjectId id) const { return database_.keyOf(id) != 0; }
     // The record of a file's label. Its line is not kept (0).
     Record labelRecord(AcDbObjectId id) const;
@@ -100,16 +99,12 @@ class Drawing {
         const Document& document_;
     };
 
-    // Builds the database entity of a file's label from `document`: the drawing's own, or the
-    // one being read into it while reading. A label's key is its record's offset and its
-    // LabelPlace (keyOf).
+    // Builds the database entity of a file's label from the drawing's document (also while it
+    // is being read), walking the label's groups once where they lie. Its key is a LabelKey.
     class FileLabels final : public AcDbDatabase::EntityBuilder {
       public:
-        explicit FileLabels(const Drawing& drawing)
-            : document(&drawing.document_), drawing_(drawing) {}
+        explicit FileLabels(const Drawing& drawing) : drawing_(drawing) {}
         std::unique_ptr<AcDbEntity> build(std::size_t key) const override;
-
-        const Document* document;
 
       private:
         const Drawing& drawing_;
@@ -117,9 +112,22 @@ class Drawing {
     // Where a label lies, as far as its own groups do not tell: in a block (model space's or
     // another) or among the ENTITIES, where its groups 67 and 330 say.
     enum class LabelPlace : std::uint8_t { kEntities, kModelSpaceBlock, kOtherBlock };
-    static std::size_t keyOf(std::size_t recordBegin, LabelPlace place) {
-        return recordBegin << 2 | static_cast<std::size_t>(place);
-    }
+    // What the database keeps of a file's label, as its key: where the label's record begins
+    // and its place. An encoded key is never 0, since no label's record begins the file (a
+    // file begins with 0/SECTION).
+    struct LabelKey {
+        std::size_t recordBegin;
+        LabelPlace place;
+
+        static constexpr int kPlaceBits = 2;
+        std::size_t encode() const {
+            return recordBegin << kPlaceBits | static_cast<std::size_t>(place);
+        }
+        static LabelKey decode(std::size_t key) {
+            return {key >> kPlaceBits,
+                    static_cast<LabelPlace>(key & ((std::size_t{1} << kPlaceBits) - 1))};
+        }
+    };
 
     Drawing() {
         database_.setOutsideEntities(&fileEntities_);
