@@ -9,12 +9,13 @@
 // visitor keeps. Bytes after the EOF group (some writers leave trash there) are kept as the
 // trailer, so the bytes up to the trailer and the trailer give the file unchanged.
 //
-// Reading checks the whole file: every code is an integer of DXF's range (0 to 1071), every
-// value of a numeric or handle code parses (a reference to another object may be empty; in a
-// DIMSTYLE entry group 5 is a name, as R12 writes it), sections are closed and the file ends
-// with 0/EOF. Failures come back as a message naming the file and line ("plan.dxf:123:
-// expected a group code, got 'abc'"); binary DXF and DWG files are recognised and refused by
-// name. A file's bytes are mapped from the file where the system allows it (see checkUnchanged).
+// Reading checks the whole file: its groups as GroupLexer takes them (group_lexer.h: every code
+// an integer of DXF's range, 0 to 1071), every value of a numeric or handle code parses (a
+// reference to another object may be empty; in a DIMSTYLE entry group 5 is a name, as R12 writes
+// it), sections are closed and the file ends with 0/EOF. Failures come back as a message naming the
+// file and line ("plan.dxf:123: expected a group code, got 'abc'"); binary DXF and DWG files are
+// recognised and refused by name. A file's bytes are mapped from the file where the system allows
+// it (see checkUnchanged).
 #pragma once
 
 #include <cstddef>
@@ -25,17 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/group_lexer.h"
 #include "standin/result.h"
 
 namespace dxf {
-
-// One group: its code, its value line without the line ending (trailing spaces kept), and the
-// 1-based line number of its code line. The value views the document's buffer.
-struct Group {
-    int code = 0;
-    std::string_view value;
-    std::size_t line = 0;
-};
 
 // A code 0 group and the groups after it, up to the next record (or the trailer).
 struct Record {
@@ -53,7 +47,24 @@ struct Section {
 
 // What a group's value must hold, by its code (outside DIMSTYLE entries).
 enum class ValueKind { kString, kReal, kInteger, kHandle };
-ValueKind valueKindOf(int code);
+constexpr ValueKind valueKindOf(int code) {
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+        (code >= 1010 && code <= 1059)) {
+        return ValueKind::kReal;
+    }
+    if ((code >= 60 && code <= 99) || (code >= 160 && code <= 179) ||
+        (code >= 270 && code <= 299) || (code >= 370 && code <= 389) ||
+        (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
+        (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071)) {
+        return ValueKind::kInteger;
+    }
+    if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
+        (code >= 480 && code <= 481)) {
+        return ValueKind::kHandle;
+    }
+    return ValueKind::kString;
+}
 
 // Walks the groups of a byte range that the document has already checked.
 class GroupCursor {
@@ -62,12 +73,10 @@ class GroupCursor {
     // The next group, or false at the end of the range.
     bool next(Group& group);
     // Where the next group begins in the range.
-    std::size_t offset() const { return pos_; }
+    std::size_t offset() const { return lexer_.offset(); }
 
   private:
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-    std::size_t line_;
+    GroupLexer lexer_;
 };
 
 class Document;
