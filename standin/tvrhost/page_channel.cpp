@@ -30,11 +30,19 @@ void PageChannel::changed() {
 }
 
 PageChannel::Sent PageChannel::send(const std::string& line, std::uint64_t& asked) {
+    return submit({line, std::nullopt}, asked);
+}
+
+PageChannel::Sent PageChannel::sendMove(const AcGePoint3d& point, std::uint64_t& asked) {
+    return submit({"", point}, asked);
+}
+
+PageChannel::Sent PageChannel::submit(Input input, std::uint64_t& asked) {
     std::lock_guard lock(mutex_);
     if (closed_) return Sent::Stopped;
     if (inFlight_) return Sent::Busy;
     inFlight_ = true;
-    lines_.push_back(line);
+    lines_.push_back(std::move(input));
     asked = waits_;
     changed();
     return Sent::Queued;
@@ -77,7 +85,7 @@ PageState PageChannel::state() const {
 void PageChannel::interrupt() {
     std::lock_guard lock(mutex_);
     if (closed_) return;
-    lines_.push_back(asking_ == Asking::Command ? "quit" : "escape");
+    lines_.push_back({asking_ == Asking::Command ? "quit" : "escape", std::nullopt});
     changed();
 }
 
@@ -133,18 +141,29 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
 
 std::optional<std::string> PageChannel::next() {
     std::unique_lock lock(mutex_);
-    waitForLine(lock);
-    if (lines_.empty()) return std::nullopt;
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    return line;
+    for (;;) {
+        waitForLine(lock);
+        if (lines_.empty()) return std::nullopt;
+        Input input = std::move(lines_.front());
+        lines_.pop_front();
+        if (!input.move) return std::move(input.line);
+        // A drag sample that came after the drag ended answers nothing: its sender gets the
+        // state as it is when the next wait publishes it.
+    }
 }
 
 std::optional<standin::InputEvent> PageChannel::nextMove() {
     std::unique_lock lock(mutex_);
     waitForLine(lock);
     if (lines_.empty()) return std::nullopt;
-    auto parsed = standin::parseInputLine(lines_.front());
+    if (std::optional<AcGePoint3d> move = lines_.front().move) {
+        lines_.pop_front();
+        standin::InputEvent event;
+        event.kind = standin::InputEvent::Kind::Move;
+        event.point = *move;
+        return event;
+    }
+    auto parsed = standin::parseInputLine(lines_.front().line);
     if (!parsed || !*parsed || (*parsed)->kind != standin::InputEvent::Kind::Move) {
         return std::nullopt;
     }

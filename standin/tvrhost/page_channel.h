@@ -14,8 +14,10 @@
 // database), and kept until the drawing changes: a large drawing takes tens of milliseconds to
 // write, which every change would otherwise spend before its answer.
 //
-// During a drag, move lines are drag samples: PageInput takes them straight from the channel, so
-// the output shows no line for them, as a CAD program shows none for the mouse moving.
+// During a drag, the page sends the mouse's moves as drag samples, points rather than lines
+// (sendMove); PageInput takes them, and move lines typed during a drag, straight from the
+// channel, so the output shows no line for them, as a CAD program shows none for the mouse
+// moving. A sample that comes when no drag asks for one is dropped.
 #pragma once
 
 #include <chrono>
@@ -31,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "arx/ge.h"
 #include "console_input.h"
+#include "dragged_label.h"
 #include "standin/result.h"
 #include "standin/user_input.h"
 
@@ -53,7 +57,7 @@ struct PageState {
     std::string prompt;       // the module's pick prompt, UTF-8; empty otherwise
     std::string output;       // the host's output, the last part of it when long
     std::uint64_t outputStart = 0;  // where output starts in everything printed since start
-    std::string dragged;      // JSON of the label being dragged, empty when none
+    std::optional<DraggedLabel> dragged;  // the label being dragged
     std::uint64_t revision = 0;     // changes whenever the drawing does
     bool modified = false;          // unsaved changes
     std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes, once asked for
@@ -84,6 +88,8 @@ class PageChannel {
     enum class Sent { Queued, Busy, Stopped };
     // Queues one line unless one is in flight; `asked` is then what answer() takes.
     Sent send(const std::string& line, std::uint64_t& asked);
+    // As send, with a drag sample: the cursor at the point.
+    Sent sendMove(const AcGePoint3d& point, std::uint64_t& asked);
     // The state once the host asks again after the line sent at `asked`; nothing before.
     std::optional<PageState> answer(std::uint64_t asked) const;
     PageState state() const;
@@ -128,6 +134,13 @@ class PageChannel {
         std::string line_;
     };
 
+    // A line as typed, or a drag sample.
+    struct Input {
+        std::string line;
+        std::optional<AcGePoint3d> move;
+    };
+
+    Sent submit(Input input, std::uint64_t& asked);
     // With the lock held: publishes and waits until a line is queued or the channel closed,
     // making the drawing's bytes meanwhile when they are asked for.
     void waitForLine(std::unique_lock<std::mutex>& lock);
@@ -136,7 +149,7 @@ class PageChannel {
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> lines_;
+    std::deque<Input> lines_;
     bool closed_ = false;
     bool inFlight_ = false;  // a sent line has not been answered yet
     std::uint64_t waits_ = 0;

@@ -9,7 +9,6 @@
 #include "standin/inspect.h"
 #include "standin/label_extents.h"
 #include "standin/text.h"
-#include "standin/utf.h"
 
 namespace tvrhost {
 
@@ -27,7 +26,7 @@ std::string dump(const json& value) {
 constexpr std::size_t kChangesKept = 16;
 
 // The labels a pick by point can hit, from the database's entity `first` on, in drawing order
-// (the last drawn is on top).
+// (the last drawn is on top), each with the corners of its pick region.
 std::string outlinesJson(const AcDbDatabase& database, std::size_t first = 0) {
     json labels = json::array();
     const std::vector<AcDbObjectId> ids = database.entityIds();
@@ -38,10 +37,9 @@ std::string outlinesJson(const AcDbDatabase& database, std::size_t first = 0) {
         std::optional<standin::LabelOutline> outline = standin::labelOutline(*entity);
         if (!outline) continue;
         json corners = json::array();
-        for (const AcGePoint3d& corner : outline->corners) corners.push_back(point(corner));
+        for (const AcGePoint3d& corner : outline->region) corners.push_back(point(corner));
         labels.push_back({{"handle", standin::handleText(id.handle().value())},
-                          {"corners", std::move(corners)},
-                          {"margin", outline->margin}});
+                          {"corners", std::move(corners)}});
     }
     return dump(labels);
 }
@@ -54,38 +52,6 @@ std::string joinedArrays(const std::string& first, const std::string& second) {
 }
 
 }  // namespace
-
-std::string labelJson(const AcDbEntity& entity) {
-    json label{{"layer", standin::toUtf8(standin::layer(entity))},
-               {"colorIndex", entity.colorIndex()},
-               {"source", standin::handleText(standin::cloneSource(entity).value())}};
-    if (const AcDbText* text = AcDbText::cast(&entity)) {
-        label.update({{"type", "TEXT"},
-                      {"text", standin::toUtf8(standin::text(*text))},
-                      {"position", point(text->position())},
-                      {"alignment", point(text->alignmentPoint())},
-                      {"defaultAlignment", text->isDefaultAlignment()},
-                      {"horizontalMode", static_cast<int>(text->horizontalMode())},
-                      {"verticalMode", static_cast<int>(text->verticalMode())},
-                      {"height", text->height()},
-                      {"rotation", text->rotation()},
-                      {"widthFactor", text->widthFactor()},
-                      {"style", standin::toUtf8(standin::styleName(*text))}});
-    } else if (const AcDbMText* mtext = AcDbMText::cast(&entity)) {
-        AcGeVector3d direction = mtext->direction();
-        label.update({{"type", "MTEXT"},
-                      {"text", standin::toUtf8(standin::contents(*mtext))},
-                      {"location", point(mtext->location())},
-                      {"height", mtext->textHeight()},
-                      {"width", mtext->width()},
-                      {"attachment", static_cast<int>(mtext->attachment())},
-                      {"direction", json::array({direction.x, direction.y})},
-                      {"style", standin::toUtf8(standin::styleName(*mtext))}});
-    } else {
-        return "";
-    }
-    return dump(label);
-}
 
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
                                      std::function<bool()> modified) {
@@ -101,7 +67,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         seen->printed = transcript.size();
 
         const AcDbEntity* dragged = session.dragged();
-        state.dragged = dragged == nullptr ? "" : labelJson(*dragged);
+        state.dragged = dragged == nullptr ? std::nullopt : draggedLabel(*dragged);
         state.modified = modified();
 
         DrawingState now = stateOf(drawing.database());

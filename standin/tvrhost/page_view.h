@@ -1,8 +1,8 @@
 // What the page shows of the host, read on the command thread: the output printed since the
 // last look, the label that a drag shows, whether there are unsaved changes, and, when the
-// drawing changed, its DXF bytes, the outlines of its pickable labels and what the change added
-// (the page draws only that when it shows the revision before). The page draws the outlines for
-// hovering; they are the ones the host's pick by point tests.
+// drawing changed, its DXF bytes, the pick regions of its pickable labels and what the change
+// added (the page draws only that when it shows the revision before). The page outlines the
+// label whose region holds the cursor, the region a pick by point there tests.
 #pragma once
 
 #include <functional>
@@ -17,10 +17,5 @@ namespace tvrhost {
 // A publisher for PageChannel over one drawing and its session, which must outlive it.
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
                                      std::function<bool()> modified);
-
-// The label as JSON for the page: its type, text, points, height, rotation, justification,
-// style, layer, colour index and the handle of the label it was copied from. Empty for an
-// entity that is no label.
-std::string labelJson(const AcDbEntity& entity);
 
 }  // namespace tvrhost

@@ -18,6 +18,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -224,7 +225,7 @@ struct WebServer::Impl {
         return json{
             {"asking", askingName(state.asking)},
             {"prompt", state.prompt},
-            {"drag", state.dragged.empty() ? json(nullptr) : json::parse(state.dragged)},
+            {"drag", state.dragged ? json(*state.dragged) : json(nullptr)},
             {"revision", state.revision},
             {"modified", state.modified},
             {"name", config.drawingName},
@@ -530,16 +531,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<Answer> input(const json& body) {
         auto client = body.find("client");
         auto line = body.find("line");
+        auto move = body.find("move");
         auto since = body.find("since");
-        if (client == body.end() || !client->is_string() || line == body.end() ||
-            !line->is_string()) {
+        // A drag sample is a point, [x, y], not a line.
+        std::optional<AcGePoint3d> point;
+        if (move != body.end() && move->is_array() && move->size() == 2 &&
+            (*move)[0].is_number() && (*move)[1].is_number() &&
+            std::isfinite((*move)[0].get<double>()) && std::isfinite((*move)[1].get<double>())) {
+            point = AcGePoint3d((*move)[0].get<double>(), (*move)[1].get<double>(), 0);
+        }
+        if (client == body.end() || !client->is_string() ||
+            (point ? line != body.end() : line == body.end() || !line->is_string())) {
             return refusal(http::status::bad_request,
-                           "input needs \"client\" and \"line\" strings");
+                           "input needs a \"client\" string and a \"line\" string or a "
+                           "\"move\" point [x, y]");
         }
         if (since != body.end() && !since->is_number_unsigned()) {
             return refusal(http::status::bad_request, "since must be a byte count");
         }
-        const std::string& text = line->get_ref<const std::string&>();
+        const std::string text = point ? "" : line->get<std::string>();
         if (text.size() > kLineLimit) {
             return refusal(http::status::payload_too_large,
                            "a line is at most " + std::to_string(kLineLimit) + " bytes");
@@ -555,7 +565,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            "another tab drives this session; reload this one to take it over");
         }
         std::uint64_t asked = 0;
-        switch (server_.channel.send(text, asked)) {
+        switch (point ? server_.channel.sendMove(*point, asked) : server_.channel.send(text, asked)) {
             case PageChannel::Sent::Busy:
                 return refusal(http::status::conflict,
                                "the host is still busy with the previous line");

@@ -19,7 +19,8 @@
 //   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another
 //                                 tab that claimed before is read-only from then on (409)
 //   POST /t/TOKEN/api/input       {"client", "line", "since"}: one line, as typed at the
-//                                 terminal; answers with the state once the host asks again
+//                                 terminal, or {"client", "move": [x, y], "since"}: a drag
+//                                 sample; answers with the state once the host asks again
 //
 // The server only talks to the command thread through the PageChannel; it never touches the
 // drawing itself, and never waits on the channel.

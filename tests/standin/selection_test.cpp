@@ -214,6 +214,25 @@ TEST(Selection, PointPicksFollowRotationAndJustification) {
     }
 }
 
+// A label of no width (no text) or of no height has an outline of no area; a pick by point hit
+// it anywhere on the line through it, however far away.
+TEST(Selection, APointPickOfALabelWithoutAreaHitsOnlyNearIt) {
+    HostFixture host;
+    host.addText(u"", {0, 0, 0});
+    host.addText(u"K1+200", {0, 100, 0}, 0.0);
+    struct Row {
+        double x, y;
+        std::string expected;
+    } rows[] = {
+        {0, 1, "RTNORM 1"},     {0, 500, "RTERROR"},    {0, -500, "RTERROR"},
+        {0, 100, "RTNORM 2"},   {5000, 100, "RTERROR"}, {-5000, 100, "RTERROR"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(pick(host, standin::pickAt(row.x, row.y)), row.expected)
+            << "at " << row.x << "," << row.y;
+    }
+}
+
 TEST(Selection, SetsAndFiltersAreAccountedFor) {
     Drawing host;
     int sets = standin::liveSelectionSets();

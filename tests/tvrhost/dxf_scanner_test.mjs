@@ -1,4 +1,4 @@
-// The page's worker parses drawings with dxf-viewer's parser as dxf_viewer_patches.mjs changes it
+// The page's worker parses drawings with dxf-viewer's parser as dxf_viewer_build.mjs changes it
 // (reading group codes and values from the text itself, src/dxf_scanner.js). Here the changed
 // parser and the original read the same files, line ends, odd group codes and broken files
 // alike, and give the same drawing or the same error.
@@ -13,7 +13,7 @@ import {pathToFileURL} from "node:url"
 import {bundled, env} from "./page_test_support.mjs"
 
 const pageDir = env("TVR_PAGE_DIR")
-const {dxfViewerPatches} = await import(pathToFileURL(join(pageDir, "dxf_viewer_patches.mjs")))
+const {parserReadsBytes} = await import(pathToFileURL(join(pageDir, "dxf_viewer_build.mjs")))
 
 // dxf-viewer's DxfParser, bundled with the given esbuild plugins.
 async function parser(plugins) {
@@ -30,7 +30,7 @@ const parse = (Parser, text) => {
 }
 
 test("the changed parser reads every file as dxf-viewer's own does", async () => {
-    const [Original, Changed] = await Promise.all([parser([]), parser([dxfViewerPatches(pageDir)])])
+    const [Original, Changed] = await Promise.all([parser([]), parser([parserReadsBytes(pageDir)])])
     assert.notEqual(Original, Changed)
     const sample = readFileSync(env("TVR_SAMPLE"), "utf8")
     const cases = [
@@ -68,7 +68,7 @@ test("the changed parser reads every file as dxf-viewer's own does", async () =>
 // The page's worker hands the parser the file's bytes, which the original took as the text
 // TextDecoder made of them.
 test("the changed parser reads a file's bytes as the original reads their text", async () => {
-    const [Original, Changed] = await Promise.all([parser([]), parser([dxfViewerPatches(pageDir)])])
+    const [Original, Changed] = await Promise.all([parser([]), parser([parserReadsBytes(pageDir)])])
     const sample = new TextEncoder().encode(readFileSync(env("TVR_SAMPLE"), "utf8"))
     const text = (...parts) => new Uint8Array(parts.flatMap(part =>
         [...(typeof part === "string" ? new TextEncoder().encode(part) : part)]))

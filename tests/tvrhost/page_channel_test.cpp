@@ -1,6 +1,7 @@
 // The page's channel to the command thread: the drawing's DXF bytes are written on the command
 // thread, only when a request asks for them, and once per revision of the drawing; the server
-// learns through its watcher when what it waits for has come.
+// learns through its watcher when what it waits for has come; drag samples are points that only
+// a drag takes.
 #include "page_channel.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tvrhost {
 namespace {
@@ -128,6 +130,44 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
     standin::Result<PageChannel::Copy> stopped = drawing();
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error(), "tvrhost has stopped");
+}
+
+TEST(PageChannelTest, DragSamplesArePointsThatOnlyADragTakes) {
+    PageChannel channel;
+    std::vector<std::string> read;  // what the command thread took, in order
+    std::thread command([&] {
+        // A drag between "drag" and "end", as PageInput asks for its samples.
+        bool dragging = false;
+        for (;;) {
+            if (dragging) {
+                if (std::optional<standin::InputEvent> move = channel.nextMove()) {
+                    read.push_back("move " + std::to_string(move->point.x) + "," +
+                                   std::to_string(move->point.y));
+                    continue;
+                }
+            }
+            std::optional<std::string> line = channel.next();
+            if (!line) return;
+            read.push_back(*line);
+            dragging = *line == "drag" || (dragging && *line != "end");
+        }
+    });
+    Waiter server(channel);
+    const auto answered = [&](PageChannel::Sent sent, std::uint64_t asked) {
+        EXPECT_EQ(sent, PageChannel::Sent::Queued);
+        return server.await([&] { return channel.answer(asked); }).has_value();
+    };
+    std::uint64_t asked = 0;
+    EXPECT_TRUE(answered(channel.sendMove({1, 2, 0}, asked), asked))
+        << "a sample outside a drag is answered";
+    EXPECT_TRUE(answered(channel.send("drag", asked), asked));
+    EXPECT_TRUE(answered(channel.sendMove({3.25, -4, 0}, asked), asked));
+    EXPECT_TRUE(answered(channel.send("move 5,6", asked), asked));
+    EXPECT_TRUE(answered(channel.send("end", asked), asked));
+    channel.close();
+    command.join();
+    EXPECT_EQ(read, (std::vector<std::string>{"drag", "move 3.250000,-4.000000",
+                                              "move 5.000000,6.000000", "end"}));
 }
 
 }  // namespace

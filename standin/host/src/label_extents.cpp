@@ -55,14 +55,23 @@ MTextShape shapeOf(std::u16string_view contents) {
     return shape;
 }
 
-// A rectangle [x0, x1] × [y0, y1] in a frame at origin turned by angle, in world space.
+// A rectangle spanning x0 and x1, y0 and y1 (in either order) in a frame at origin turned by
+// angle, in world space, with its pick region `margin` wider on every side.
 LabelOutline frameRectangle(const AcGePoint3d& origin, double angle, double x0, double x1,
                             double y0, double y1, double margin) {
     double c = std::cos(angle), s = std::sin(angle);
-    auto world = [&](double x, double y) {
-        return AcGePoint3d(origin.x + x * c - y * s, origin.y + x * s + y * c, origin.z);
+    auto rectangle = [&](double left, double right, double bottom, double top) {
+        auto world = [&](double x, double y) {
+            return AcGePoint3d(origin.x + x * c - y * s, origin.y + x * s + y * c, origin.z);
+        };
+        return Quad{world(left, bottom), world(right, bottom), world(right, top),
+                    world(left, top)};
     };
-    return {{world(x0, y0), world(x1, y0), world(x1, y1), world(x0, y1)}, margin};
+    double left = std::min(x0, x1), right = std::max(x0, x1);
+    double bottom = std::min(y0, y1), top = std::max(y0, y1);
+    margin = std::abs(margin);
+    return {rectangle(left, right, bottom, top),
+            rectangle(left - margin, right + margin, bottom - margin, top + margin)};
 }
 
 LabelOutline textOutline(const AcDbText& text) {
@@ -120,18 +129,29 @@ std::optional<LabelOutline> labelOutline(const AcDbEntity& entity) {
     return std::nullopt;
 }
 
-bool outlineHolds(const LabelOutline& outline, const AcGePoint3d& point) {
-    // Inside a convex quadrilateral: on the inner side of every edge, widened by the margin.
-    for (std::size_t i = 0; i < 4; ++i) {
-        const AcGePoint3d& a = outline.corners[i];
-        const AcGePoint3d& b = outline.corners[(i + 1) % 4];
-        double ex = b.x - a.x, ey = b.y - a.y;
-        double length = std::hypot(ex, ey);
-        double cross = ex * (point.y - a.y) - ey * (point.x - a.x);
-        if (length == 0) continue;
-        if (cross / length < -outline.margin) return false;
+bool quadHolds(const Quad& quad, const AcGePoint3d& point) {
+    // On the same side of every edge (an edge of no length, or one through the point, tells
+    // nothing), and within the corners' bounds, which is all a quadrilateral of no area, a
+    // line or a point, holds of its line.
+    double xMin = quad[0].x, xMax = quad[0].x, yMin = quad[0].y, yMax = quad[0].y;
+    for (const AcGePoint3d& corner : quad) {
+        xMin = std::min(xMin, corner.x), xMax = std::max(xMax, corner.x);
+        yMin = std::min(yMin, corner.y), yMax = std::max(yMax, corner.y);
     }
-    return true;
+    if (point.x < xMin || point.x > xMax || point.y < yMin || point.y > yMax) return false;
+    bool left = false, right = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const AcGePoint3d& a = quad[i];
+        const AcGePoint3d& b = quad[(i + 1) % 4];
+        double cross = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x);
+        left = left || cross > 0;
+        right = right || cross < 0;
+    }
+    return !(left && right);
+}
+
+bool outlineHolds(const LabelOutline& outline, const AcGePoint3d& point) {
+    return quadHolds(outline.region, point);
 }
 
 bool outlineInside(const LabelOutline& outline, const AcGePoint3d& a, const AcGePoint3d& b) {

@@ -1,5 +1,5 @@
 // The reader of group codes and values that dxf-viewer's DXF parser uses in the bundle, in place
-// of its DxfArrayScanner (dxf_viewer_patches.mjs makes the swap): it reads the DXF file's UTF-8
+// of its DxfArrayScanner (dxf_viewer_build.mjs makes the swap): it reads the DXF file's UTF-8
 // bytes where they lie instead of an array of the lines of its text. Splitting a large drawing
 // into lines made a string of every line, group codes included, and collecting them was most of
 // the time spent parsing; decoding the whole file into one text took a good part of the rest (a

@@ -5,9 +5,9 @@
 // rendered again, filling what came into view, once the mouse rests for REST_MS, and at least
 // every MOVING_MS while it keeps moving. When the drag ends, a frame is rendered at once: the
 // still view is drawn exactly as always.
-// Relies on DxfViewer's `_CreateControls` (its controls are made again with every load) and
-// on its controls sending "start" and "end" around a drag.
+// Relies on the viewer's controls sending "start" and "end" around a drag.
 import {Vector3} from "three"
+import {onControlsMade} from "./dxf_viewer_adapter.js"
 
 const REST_MS = 150
 const MOVING_MS = 300
@@ -69,13 +69,11 @@ export function moveFramesWhileDragged(viewer) {
         }
     }
 
-    const createControls = viewer._CreateControls.bind(viewer)
-    viewer._CreateControls = () => {
-        createControls()
-        viewer.controls.addEventListener("start", () => { dragged = true })
-        viewer.controls.addEventListener("end", () => {
+    onControlsMade(viewer, controls => {
+        controls.addEventListener("start", () => { dragged = true })
+        controls.addEventListener("end", () => {
             dragged = false
             if (moved || refill) renderNow()
         })
-    }
+    })
 }

@@ -1,7 +1,7 @@
 // The worker's first script (boot.js starts the worker with it): asks for the drawing as it is
 // when the page opens, and for the two fonts that most drawings need, before the worker's code
-// (worker.js, 440 KB) is fetched and compiled, then runs that code, which takes what
-// arrived from self.tvrOpening. The requests are made from this small script: a browser's
+// (worker.js, hundreds of kilobytes) is fetched and compiled, then runs that code, which takes
+// what arrived from self.tvrOpening. The requests are made from this small script: a browser's
 // developer tools (as in the tests) record where each request was made from, which in a large
 // script's top level means parsing all of it again.
 import {FONTS} from "./fonts.js"

@@ -1,10 +1,10 @@
 // The labels that the worker drew as lines because they were too small to read in the view the
 // drawing was read for (small_text_scene.js). Each is shown as lines through its rows until the
 // view shows it at MIN_TEXT_PIXELS or more; then its glyphs are asked for, in batches, and drawn
-// in its place from then on. The lines take the viewer's own material for their colour
-// (DxfViewer._GetSimpleColorMaterial, as in dxf-viewer 1.0.49, which package.json pins), so
+// in its place from then on. The lines take the viewer's own material for their colour, so
 // that they have the colour the glyphs will have.
 import {BufferAttribute, BufferGeometry, LineSegments} from "three"
+import {colorMaterial} from "./dxf_viewer_adapter.js"
 import {MIN_TEXT_PIXELS} from "./text_size.js"
 
 // Labels whose glyphs are asked for at once: a batch is made in the worker while the page keeps
@@ -96,7 +96,7 @@ export class SmallLabels {
         const geometry = new BufferGeometry()
         geometry.setAttribute("position", new BufferAttribute(positions, 2))
         geometry.setIndex(new BufferAttribute(new Uint32Array(positions.length / 2), 1))
-        const object = new LineSegments(geometry, this.viewer._GetSimpleColorMaterial(group.color))
+        const object = new LineSegments(geometry, colorMaterial(this.viewer, group.color))
         object.frustumCulled = false
         object.matrixAutoUpdate = false
         group.object = object

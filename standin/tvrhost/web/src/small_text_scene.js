@@ -13,24 +13,11 @@
 // insertion point, height, alignment and the advances of its characters instead, for a fraction
 // of the work.
 //
-// Relies on DxfScene's and TextRenderer's internals as dxf-viewer 1.0.49 has them (package.json
-// pins it): the decompose methods of TEXT and MTEXT, _ProcessEntity, _UpdateBounds, _BuildScene,
-// the entity's layer, colour and text style (_GetEntityLayer, _GetEntityColor,
-// _GetEntityTextStyle), the font walk (_FetchFonts, _FilterEntity, and the texts it looks up for
-// each label) and the renderer's _GetCharShape. A version without them fails the load, loudly.
-import {DxfScene} from "dxf-viewer/src/DxfScene.js"
-import {MTextFormatParser} from "dxf-viewer/src/MTextFormatParser.js"
-import {ParseSpecialChars} from "dxf-viewer/src/TextRenderer.js"
+// It builds on dxf-viewer's scene through the steps dxf_viewer_adapter.js names, and reads each
+// label's texts as dxf-viewer's font walk does.
 import {Vector2} from "three"
+import {MTextFormatParser, ParseSpecialChars, SceneSteps} from "./dxf_viewer_adapter.js"
 import {MIN_TEXT_PIXELS} from "./text_size.js"
-
-for (const name of ["_DecomposeText", "_DecomposeMText", "_ProcessEntity", "_UpdateBounds",
-    "_BuildScene", "_GetEntityLayer", "_GetEntityColor", "_GetEntityTextStyle", "_FetchFonts",
-    "_FilterEntity"]) {
-    if (typeof DxfScene.prototype[name] !== "function") {
-        throw new Error(`dxf-viewer's DxfScene has no ${name}: the small labels need a new look`)
-    }
-}
 
 // A glyph as the text layout needs it, without its triangles. Its "vertices", placed as the
 // layout places the glyph, are: the ends of a line through the middle of the glyph's capital
@@ -64,7 +51,7 @@ const SPECIAL_CHARACTER = /%%|\\[UM]\+/i
 const MTEXT_ESCAPED = /\\[\\{}~]/g
 const MTEXT_CODE = /\\[ACcFfHhQTWpS][^;]*;|\\[A-Za-z]|[{}]/g
 
-export class SmallTextScene extends DxfScene {
+export class SmallTextScene extends SceneSteps {
     // `view`: the canvas, {width, height} in pixels, and the part of the drawing it will show,
     // `shown` = {x, y, width} (the middle and the width, drawing coordinates), or null for the
     // whole drawing as the viewer fits it.
@@ -82,7 +69,7 @@ export class SmallTextScene extends DxfScene {
     // of the drawing. A label of the drawing none of whose characters is new to the walk needs
     // no font the walk has not fetched by then (and cannot be the first to lack one), so the walk
     // leaves it out: in a large drawing nearly every label.
-    _FetchFonts(dxf) {
+    fontWalkEntities(entities) {
         // The characters walked so far (UTF-16 units; one of a pair is never taken as walked).
         const walked = new Uint8Array(0x10000)
         const walk = text => {
@@ -101,7 +88,7 @@ export class SmallTextScene extends DxfScene {
         }
         let first = true
         const needed = entity => {
-            if (!this._FilterEntity(entity)) return false
+            if (!this.isShown(entity)) return false
             if (entity.type !== "TEXT" && entity.type !== "MTEXT") return true
             const characters = this._WalkedCharacters(entity)
             if (!first && characters !== null && allWalked(characters)) return false
@@ -109,7 +96,7 @@ export class SmallTextScene extends DxfScene {
             for (const text of this._WalkedTexts(entity)) walk(text)
             return true
         }
-        return super._FetchFonts({...dxf, entities: (dxf.entities ?? []).filter(needed)})
+        return entities.filter(needed)
     }
 
     // The texts whose characters dxf-viewer's font walk looks up for the label.
@@ -148,28 +135,12 @@ export class SmallTextScene extends DxfScene {
         return characters
     }
 
-    *_DecomposeText(entity, blockCtx) {
-        if (blockCtx) {
-            yield* super._DecomposeText(entity, blockCtx)
-        } else {
-            this.deferred.push(entity)
-        }
+    deferLabel(entity) {
+        this.deferred.push(entity)
+        return true
     }
 
-    *_DecomposeMText(entity, blockCtx) {
-        if (blockCtx) {
-            yield* super._DecomposeMText(entity, blockCtx)
-        } else {
-            this.deferred.push(entity)
-        }
-    }
-
-    _Glyphs(entity) {
-        return entity.type === "TEXT" ? super._DecomposeText(entity, null)
-                                      : super._DecomposeMText(entity, null)
-    }
-
-    _BuildScene() {
+    beforeBuild() {
         // Every label's rows are reckoned first, for how large the view will show it. Those not
         // far below MIN_TEXT_PIXELS there are laid out: the drawing's extents, and so the view,
         // take in their glyphs' bounds exactly.
@@ -180,10 +151,10 @@ export class SmallTextScene extends DxfScene {
                 ? label : this._Rows(this.deferred[i]))
         laidOut.forEach((label, i) => {
             if (label && label === reckoned[i]) {
-                for (const corner of label.corners) this._UpdateBounds(corner)
+                for (const corner of label.corners) this.takeIntoBounds(corner)
             }
         })
-        const {pixelsPerUnit, minX, maxX, minY, maxY} = this._View(this.bounds)
+        const {pixelsPerUnit, minX, maxX, minY, maxY} = this._View(this.drawingBounds())
         const small = []
         this.deferred.forEach((entity, i) => {
             const label = laidOut[i]
@@ -191,18 +162,17 @@ export class SmallTextScene extends DxfScene {
             const shown = label.maxX >= minX && label.minX <= maxX &&
                           label.maxY >= minY && label.minY <= maxY
             if (shown && label.height * pixelsPerUnit >= MIN_TEXT_PIXELS) {
-                for (const part of this._Glyphs(entity)) this._ProcessEntity(part, null)
+                for (const part of this.labelParts(entity)) this.addPart(part)
             } else {
                 small.push({entity, ...label})
             }
         })
         this.small = this._SmallLabels(small)
-        return super._BuildScene()
     }
 
     // The drawing's bounds so far with the labels' (`labels` as _ReckonedRows gives them).
     _BoundsWith(labels) {
-        let bounds = this.bounds && {...this.bounds}
+        let bounds = this.drawingBounds() && {...this.drawingBounds()}
         for (const label of labels) {
             if (!label) continue
             const [low, high] = label.corners
@@ -221,7 +191,7 @@ export class SmallTextScene extends DxfScene {
     // characters without format codes). `corners`: its bounds, a half height around the rows.
     // Null when no character of it can be drawn.
     _ReckonedRows(entity) {
-        const style = this._GetEntityTextStyle(entity)
+        const style = this.entityTextStyle(entity)
         const fixedHeight = style?.fixedTextHeight === 0 ? null : style?.fixedTextHeight
         const rows = entity.type === "TEXT" ? this._ReckonedText(entity, fixedHeight)
                                             : this._ReckonedMText(entity, fixedHeight)
@@ -235,8 +205,8 @@ export class SmallTextScene extends DxfScene {
             maxY = Math.max(maxY, points[k + 1])
         }
         const half = size / 2
-        return {layer: this._GetEntityLayer(entity, null),
-                color: this._GetEntityColor(entity, null),
+        return {layer: this.entityLayer(entity),
+                color: this.entityColor(entity),
                 height: size, points, minX, maxX, minY, maxY,
                 corners: [{x: minX - half, y: minY - half}, {x: maxX + half, y: maxY + half}]}
     }
@@ -331,16 +301,14 @@ export class SmallTextScene extends DxfScene {
     // The label's rows in drawing coordinates, [x0, y0, x1, y1, ...], its height and bounds, its
     // layer and colour; null when it has nothing to draw.
     _Rows(entity) {
-        const renderer = this.textRenderer
-        renderer._GetCharShape = char => this._RowShape(char)
         const rows = []
         let layer = null, color = null, height = 0, row = null
-        try {
-            for (const part of this._Glyphs(entity)) {
+        this.withCharShapes(char => this._RowShape(char), () => {
+            for (const part of this.labelParts(entity)) {
                 layer ??= part.layer
                 color ??= part.color
                 const v = part.vertices
-                for (const corner of v.length > 2 ? v.slice(3) : v) this._UpdateBounds(corner)
+                for (const corner of v.length > 2 ? v.slice(3) : v) this.takeIntoBounds(corner)
                 const h = v.length > 2 ? v[2].distanceTo(v[0]) : height
                 height = Math.max(height, h)
                 // A glyph on the line of the row before it, and near its end, lengthens it.
@@ -351,9 +319,7 @@ export class SmallTextScene extends DxfScene {
                     rows.push(row)
                 }
             }
-        } finally {
-            delete renderer._GetCharShape
-        }
+        })
         if (rows.length === 0) return null
         const points = rows.flatMap(r => [r.a.x, r.a.y, r.b.x, r.b.y])
         const xs = points.filter((_, i) => i % 2 === 0), ys = points.filter((_, i) => i % 2 === 1)
@@ -364,20 +330,9 @@ export class SmallTextScene extends DxfScene {
     _RowShape(char) {
         let shape = this.rowShapes.get(char)
         if (shape === undefined) {
-            shape = null
-            const renderer = this.textRenderer
-            for (const font of renderer.fonts) {
-                const glyph = font.GetCharPath(char)
-                if (glyph) {
-                    shape = new RowShape(font, glyph.advance, glyph.bounds,
-                                         glyph.path.subPaths.length > 0)
-                    break
-                }
-            }
-            const stub = renderer.stubShape
-            if (!shape && stub) {
-                shape = new RowShape(stub.font, stub.advance, stub.bounds, stub.vertices?.length > 0)
-            }
+            const metrics = this.charMetrics(char)
+            shape = metrics && new RowShape(metrics.font, metrics.advance, metrics.bounds,
+                                            metrics.inked)
             this.rowShapes.set(char, shape)
         }
         return shape
@@ -409,7 +364,7 @@ export class SmallTextScene extends DxfScene {
     // and its rows as line segments relative to the origin, from rowStarts[i] to rowStarts[i+1]
     // (in segments). The entities stay here, for making their glyphs.
     _SmallLabels(labels) {
-        const o = this.origin ?? {x: 0, y: 0}
+        const o = this.sceneOrigin() ?? {x: 0, y: 0}
         const rowStarts = new Uint32Array(labels.length + 1)
         labels.forEach((label, i) => { rowStarts[i + 1] = rowStarts[i] + label.points.length / 4 })
         const rows = new Float32Array(rowStarts[labels.length] * 4)

@@ -12,48 +12,12 @@
 // A load whose options carry `smallText` (the canvas and the view the drawing will be shown in)
 // draws the labels too small to read there as lines (small_text_scene.js); the page then asks for
 // their glyphs with GLYPHS messages as its view comes to show them larger.
-import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
-import {DxfScene} from "dxf-viewer/src/DxfScene.js"
-import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
-import opentype from "opentype.js"
+import {lazyFont, parseDrawing, registerPatterns, SceneSteps, sceneTransfers, serveLoads}
+    from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
 import {SmallTextScene} from "./small_text_scene.js"
 
 const opening = self.tvrOpening
-
-// A font as dxf-viewer's text renderer reads it, read lazily. opentype.js reads every glyph of
-// a font up front unless asked not to (lowMemory), and that takes most of the time of a font of
-// thousands of glyphs when a drawing uses a few dozen; the renderer, though, lists the glyphs
-// by walking them all. Here the list comes from the character map, each entry reading its
-// glyph the first time the renderer draws it.
-class LazyGlyph {
-    constructor(font, index, unicode) {
-        this.font = font
-        this.index = index
-        this.unicode = unicode
-    }
-    get glyph() { return this.font.glyphs.get(this.index) }
-    get path() { return this.glyph.path }
-    get advanceWidth() { return this.glyph.advanceWidth }
-    get xMin() { return this.glyph.xMin }
-    get xMax() { return this.glyph.xMax }
-    get yMin() { return this.glyph.yMin }
-    get yMax() { return this.glyph.yMax }
-}
-
-function lazyFont(data) {
-    const font = opentype.parse(data, {lowMemory: true})
-    const glyphs = {}
-    for (const [code, index] of Object.entries(font.tables.cmap.glyphIndexMap)) {
-        glyphs[code] = new LazyGlyph(font, index, Number(code))
-    }
-    return {
-        glyphs: {glyphs},
-        unitsPerEm: font.unitsPerEm,
-        charToGlyphIndex: c => font.charToGlyphIndex(c),
-        getKerningValue: (left, right) => font.getKerningValue(left, right),
-    }
-}
 
 // What the page needs of the parsed drawing, instead of the parsed drawing, which is large to
 // send: the colours that labels and layers are given, for the label being dragged.
@@ -74,11 +38,8 @@ function colorsOf(dxf) {
 
 const parsedFonts = new Map()
 
-// dxf-viewer's hatch patterns, hundreds of them, parsed as they are registered: build.mjs keeps
-// them from being registered when the worker starts, and a drawing with patterned (not solid)
-// hatches has them registered before it is prepared.
-const patterns = () => import("dxf-viewer/src/patterns/index.js")
-
+// A drawing with patterned (not solid) hatches has dxf-viewer's hatch patterns registered before
+// it is prepared.
 function hasPatterns(dxf) {
     const patterned = entities =>
         (entities ?? []).some(entity => entity.type === "HATCH" && !entity.isSolid)
@@ -93,10 +54,7 @@ async function readDrawing(response, encoding = "utf-8") {
     }
     const bytes = new Uint8Array(await response.arrayBuffer())
     const decoder = new TextDecoder(encoding)
-    // The parser's reader (dxf_scanner.js) reads UTF-8 bytes as they are: parseSync takes only a
-    // text, which _parse hands on to the reader as it is.
-    if (decoder.encoding === "utf-8") return new DxfParser()._parse(bytes)
-    return new DxfParser().parseSync(decoder.decode(bytes))
+    return parseDrawing(decoder.encoding === "utf-8" ? bytes : decoder.decode(bytes))
 }
 
 // The labels the last load with `smallText` drew as lines, for making their glyphs:
@@ -104,72 +62,62 @@ async function readDrawing(response, encoding = "utf-8") {
 let small = null
 let generations = 0
 
-class LastingWorker extends DxfWorker {
-    // As dxf-viewer's own, with the patterns registered when needed; `source` is the drawing's
-    // URL or its response.
-    async _Load(source, fonts, options, progressCbk) {
-        const fontFetchers = this._CreateFontFetchers(fonts ?? [], progressCbk)
-        const response = typeof source === "string" ? await fetch(source) : source
-        const dxf = await readDrawing(response, options.fileEncoding)
-        if (hasPatterns(dxf)) await patterns()
-        progressCbk?.("prepare", 0, null)
-        const scene = options.smallText ? new SmallTextScene(options, options.smallText)
-                                        : new DxfScene(options)
-        await scene.Build(dxf, fontFetchers)
-        if (scene.small) {
-            const generation = ++generations
-            small = {generation, drawing: {header: dxf.header, tables: dxf.tables, blocks: {}},
-                     entities: scene.small.entities, options: {...options, smallText: null}, fonts}
-            scene.scene.smallLabels = {generation, ...scene.small.rows}
-        }
-        return {scene: scene.scene, dxf: colorsOf(dxf)}
+// Prepares a drawing as dxf-viewer's own worker does, with the patterns registered when needed;
+// `source` is the drawing's URL or its response.
+async function load(source, fonts, options) {
+    const fetchers = fontFetchers(fonts ?? [])
+    const response = typeof source === "string" ? await fetch(source) : source
+    const dxf = await readDrawing(response, options.fileEncoding)
+    if (hasPatterns(dxf)) await registerPatterns()
+    const scene = options.smallText ? new SmallTextScene(options, options.smallText)
+                                    : new SceneSteps(options)
+    await scene.Build(dxf, fetchers)
+    if (scene.small) {
+        const generation = ++generations
+        small = {generation, drawing: {header: dxf.header, tables: dxf.tables, blocks: {}},
+                 entities: scene.small.entities, options: {...options, smallText: null}, fonts}
+        scene.scene.smallLabels = {generation, ...scene.small.rows}
     }
+    return {scene: scene.scene, dxf: colorsOf(dxf)}
+}
 
-    _CreateFontFetchers(urls, progressCbk) {
-        return urls.map(url => async () => {
-            if (progressCbk) progressCbk("font", 0, null)
-            if (!parsedFonts.has(url)) {
-                // A font that failed to arrive is fetched again by the next load.
-                const asked = opening.fonts.get(url) ?? fetch(url)
-                opening.fonts.delete(url)
-                parsedFonts.set(url, asked.then(response => {
-                    if (!response.ok) {
-                        throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
-                    }
-                    return response.arrayBuffer()
-                }).then(lazyFont).catch(e => {
-                    parsedFonts.delete(url)
-                    throw e
-                }))
-            }
-            return parsedFonts.get(url)
-        })
-    }
+function fontFetchers(urls) {
+    return urls.map(url => async () => {
+        if (!parsedFonts.has(url)) {
+            // A font that failed to arrive is fetched again by the next load.
+            const asked = opening.fonts.get(url) ?? fetch(url)
+            opening.fonts.delete(url)
+            parsedFonts.set(url, asked.then(response => {
+                if (!response.ok) {
+                    throw new Error(`cannot fetch ${url}: HTTP ${response.status}`)
+                }
+                return response.arrayBuffer()
+            }).then(lazyFont).catch(e => {
+                parsedFonts.delete(url)
+                throw e
+            }))
+        }
+        return parsedFonts.get(url)
+    })
 }
 
 // The glyphs of some of the small labels (indices into the last load's), as a scene of their own.
 async function glyphsOf({generation, labels}) {
     if (small?.generation !== generation) throw new Error("the drawing has been read again")
-    const scene = new DxfScene(small.options)
+    const scene = new SceneSteps(small.options)
     await scene.Build({...small.drawing, entities: labels.map(i => small.entities[i])},
-                      lasting._CreateFontFetchers(small.fonts))
+                      fontFetchers(small.fonts))
     return scene.scene
 }
 
-const transfers = scene => [scene.vertices, scene.indices, scene.transforms]
-
-const port = {postMessage: (message, transfers) => self.postMessage(message, transfers)}
-const lasting = new LastingWorker(port, true)
+const dxfViewersMessage = serveLoads(load, fontFetchers)
 self.onmessage = event => {
-    const {type, seq, signature} = event.data ?? {}
-    if (type === DxfWorker.WorkerMsg.DESTROY) {
-        self.postMessage({seq, type, signature, data: null})
-    } else if (type === "GLYPHS") {
-        const {id} = event.data
-        glyphsOf(event.data).then(scene => self.postMessage({type, id, scene}, transfers(scene)),
+    if (event.data?.type === "GLYPHS") {
+        const {type, id} = event.data
+        glyphsOf(event.data).then(scene => self.postMessage({type, id, scene}, sceneTransfers(scene)),
                                   e => self.postMessage({type, id, error: String(e)}))
     } else {
-        port.onmessage(event)
+        dxfViewersMessage(event)
     }
 }
 
@@ -179,6 +127,6 @@ self.onmessage = event => {
 opening.drawing.then(async response => {
     const revision = Number(response.headers.get("X-Revision"))
     const smallText = {...JSON.parse(self.name), shown: null}
-    const {scene, dxf} = await lasting._Load(response, FONTS, {smallText}, null)
-    self.postMessage({type: "OPENED", data: {revision, scene, dxf}}, transfers(scene))
+    const {scene, dxf} = await load(response, FONTS, {smallText})
+    self.postMessage({type: "OPENED", data: {revision, scene, dxf}}, sceneTransfers(scene))
 }).catch(e => self.postMessage({type: "OPENED", error: String(e)}))
