@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTVR_BUILD_FUZZ=ON -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF >/dev/null
+  -DTVR_BUILD_FUZZ=ON -DTVR_BUILD_TESTS=OFF -DTVR_BUILD_BENCH=OFF -DTVR_PAGE=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 
 for corpus in fuzz/corpus/*/; do

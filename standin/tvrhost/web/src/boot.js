@@ -8,10 +8,9 @@ window.tvrBoot = (() => {
     // worker draws the labels too small to read at that size as lines (worker.js).
     const size = {width: Math.max(innerWidth, 1), height: Math.max(innerHeight, 1)}
     const worker = new Worker("opening.js", {name: JSON.stringify(size)})
-    const boot = {worker}
-    boot.state = fetch("api/state?since=0").then(response => response.json())
+    const state = fetch("api/state?since=0").then(response => response.json())
     // This tab's claim on the session: {client}, or {client: null} when refused.
-    boot.claimed = fetch("api/claim", {
+    const claimed = fetch("api/claim", {
         method: "POST",
         headers: {"Content-Type": "application/json"},
         body: "{}",
@@ -20,13 +19,13 @@ window.tvrBoot = (() => {
     // had. A large drawing has megabytes of them. They may be of another revision than the
     // drawing the worker reads (none yet, when the host has not finished reading the drawing):
     // the page then asks again.
-    boot.labels = fetch("api/labels").then(response => response.ok ? response.json().then(
+    const labels = fetch("api/labels").then(response => response.ok ? response.json().then(
         ({labels}) => ({revision: Number(response.headers.get("X-Revision")), labels})) : null)
         .catch(() => null)
     // The worker's first load: {revision, scene, dxf} as dxf-viewer's worker answers a load, or
     // null when it failed (the page then asks for the drawing itself).
     // A worker that fails to start answers nothing, which counts as a failure too.
-    boot.opened = new Promise(resolve => {
+    const opened = new Promise(resolve => {
         worker.addEventListener("message", function opened(event) {
             if (event.data?.type !== "OPENED") return
             worker.removeEventListener("message", opened)
@@ -35,5 +34,5 @@ window.tvrBoot = (() => {
         })
         worker.addEventListener("error", () => resolve(null), {once: true})
     })
-    return boot
+    return {worker, state, claimed, labels, opened}
 })()

@@ -127,6 +127,7 @@ DxfTextScanner.prototype._plainNumber = function(from, end, real) {
 }
 
 // The group at `at`: {code, value, next} (next: where the group after it starts).
+/** @returns {{code: number, value: any, next: number}} */
 DxfTextScanner.prototype._group = function(at) {
     const codeEnd = this._lineEnd(at)
     const code = this._code(at, codeEnd)

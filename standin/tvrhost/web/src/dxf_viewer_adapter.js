@@ -147,6 +147,22 @@ const {LOAD, DESTROY} = DxfWorker.WorkerMsg
  */
 const answerTo = ({seq, type, signature}, data) => ({seq, type, signature, data})
 
+/**
+ * The worker's global scope, as the worker's side of the protocol uses it (the page's types
+ * know only a window's).
+ * @type {{postMessage(message: any, transfer?: Transferable[]): void}}
+ */
+export const workerScope = /** @type {any} */ (self)
+
+/**
+ * The page's worker as one load sees it (workerPort).
+ * @typedef {object} WorkerPort
+ * @property {any} scene the scene of the load's answer
+ * @property {(type: string, listener: (event: any) => void) => void} addEventListener
+ * @property {(message: WorkerMessage, transfers?: Transferable[]) => void} postMessage
+ * @property {() => void} terminate takes the load's listeners off the worker
+ */
+
 // The buffers of a scene that its message hands over rather than copies.
 export const sceneTransfers = scene => [scene.vertices, scene.indices, scene.transforms]
 
@@ -155,6 +171,12 @@ export const sceneTransfers = scene => [scene.vertices, scene.indices, scene.tra
 // Loads run one at a time. Given a load the worker has done already (`done`), the port answers
 // the load with it. The port keeps the scene of the load's answer (`scene`), which the viewer
 // does not give out. Messages of the page's own (`type` in `own`) are not dxf-viewer's.
+/**
+ * @param {Worker} worker
+ * @param {string[]} own
+ * @param {LoadAnswer | null} done
+ * @returns {WorkerPort}
+ */
 export function workerPort(worker, own, done = null) {
     const listeners = []
     let answered = false  // whether this port answered the load itself
@@ -195,8 +217,28 @@ export function workerPort(worker, own, done = null) {
     return port
 }
 
-// Loads a drawing through the worker as DxfViewer.Load does, without a viewer (a part of a
-// drawing that is then added with addScene).
+/**
+ * Loads a drawing into the viewer through the port, which stands in for the worker that
+ * DxfViewer.Load makes.
+ * @param {import("dxf-viewer").DxfViewer} viewer
+ * @param {string} url
+ * @param {string[]} fonts
+ * @param {WorkerPort} port
+ * @returns {Promise<void>}
+ */
+export function loadInViewer(viewer, url, fonts, port) {
+    return viewer.Load({url, fonts, workerFactory: () => /** @type {any} */ (port)})
+}
+
+/**
+ * Loads a drawing through the worker as DxfViewer.Load does, without a viewer (a part of a
+ * drawing that is then added with addScene).
+ * @param {WorkerPort} port
+ * @param {string} url
+ * @param {string[]} fonts
+ * @param {object} options
+ * @returns {Promise<LoadAnswer>}
+ */
 export function loadInWorker(port, url, fonts, options) {
     return new DxfWorker(port).Load(url, fonts, options)
 }
@@ -207,6 +249,10 @@ export function loadInWorker(port, url, fonts, options) {
 // dxf-viewer's messages, which answers on `self`.
 export function serveLoads(load, fontFetchers) {
     class LastingWorker extends DxfWorker {
+        constructor(port) {
+            super(port, true)
+        }
+
         _Load(source, fonts, options) {
             return load(source, fonts, options)
         }
@@ -215,11 +261,11 @@ export function serveLoads(load, fontFetchers) {
             return fontFetchers(urls)
         }
     }
-    const port = {postMessage: (message, transfers) => self.postMessage(message, transfers)}
-    new LastingWorker(port, true)
+    const port = {postMessage: (message, transfers) => workerScope.postMessage(message, transfers)}
+    new LastingWorker(port)
     return event => {
         if (event.data?.type === DESTROY) {
-            self.postMessage(answerTo(event.data, null))
+            workerScope.postMessage(answerTo(event.data, null))
         } else {
             port.onmessage(event)
         }
@@ -231,6 +277,10 @@ export function serveLoads(load, fontFetchers) {
 // dxf-viewer's DxfScene with its steps under the names the page's scenes use: they override the
 // hooks and call the steps.
 export class SceneSteps extends DxfScene {
+    constructor(options) {
+        super(options)
+    }
+
     // Hook: whether a label of the drawing itself (not of a block) is left out of the build's
     // walk, to be made by beforeBuild or later.
     deferLabel(_entity) {

@@ -22,7 +22,7 @@ const line = /** @type {HTMLInputElement} */ ($("line"))
 // Started by boot.js before this script ran: the worker and its first load, the state and this
 // tab's claim. (A request made from this script's top level would have the browser's developer
 // tools, as in the tests, parse all of it again to record where it was made from.)
-const boot = window["tvrBoot"]
+const boot = window.tvrBoot
 
 const page = newPage()
 const redraw = () => drawOverlay(page, container, overlay)

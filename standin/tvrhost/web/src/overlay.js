@@ -66,7 +66,8 @@ function drawLabel(ctx, at, scale, e, color, redraw) {
     ctx.fillStyle = color
     let align = "left", baseline = "alphabetic"
     if (e.type === "TEXT") {
-        align = [, "center", "right", , "center"][e.horizontalMode] ?? "left"
+        // Left, centre, right, aligned, middle, fit.
+        align = ["left", "center", "right", "left", "center", "left"][e.horizontalMode] ?? "left"
         baseline = e.horizontalMode === 4 ? "middle"
             : ["alphabetic", "bottom", "middle", "top"][e.verticalMode] ?? "alphabetic"
     } else {

@@ -258,6 +258,7 @@ export class SmallTextScene extends SceneSteps {
                 continue
             }
             // Words go on a line while they fit in the width.
+            /** @type {number | null} */
             let line = null
             for (const word of plain.split(" ")) {
                 const length = (this._Advance(word) ?? 0) * size

@@ -63,7 +63,7 @@ export function currentView(viewer) {
 /** @param {import("dxf-viewer").DxfViewer} viewer */
 export function restoreView(viewer, {x, y, width}) {
     const origin = viewer.GetOrigin()
-    viewer.SetView({x: x - origin.x, y: y - origin.y}, width)
+    viewer.SetView(new Vector3(x - origin.x, y - origin.y, 0), width)
 }
 
 /** @param {import("dxf-viewer").DxfViewer} viewer */

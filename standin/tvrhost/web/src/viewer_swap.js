@@ -5,7 +5,8 @@
 // Keeps its state in page.drawing (page_state.js).
 import {Color, WebGLRenderer} from "three"
 import {DxfViewer} from "dxf-viewer"
-import {addScene, loadInWorker, loadOptions, workerPort} from "./dxf_viewer_adapter.js"
+import {addScene, loadInViewer, loadInWorker, loadOptions, workerPort}
+    from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
 import {call} from "./host_client.js"
 import {moveFramesWhileDragged} from "./moved_frames.js"
@@ -141,11 +142,7 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             }
             target.small?.close()
             target.small = null
-            await target.viewer.Load({
-                url: "api/drawing.dxf?revision=" + loaded,
-                fonts: FONTS,
-                workerFactory: () => port,
-            })
+            await loadInViewer(target.viewer, "api/drawing.dxf?revision=" + loaded, FONTS, port)
             drawing.labels = (await outlines).labels
             drawing.colors = target.viewer.GetDxf()
             const small = port.scene?.smallLabels
@@ -208,7 +205,7 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
 function softwareRenderer() {
     const canvas = document.createElement("canvas")
     const attributes = {alpha: false, antialias: false, depth: false, stencil: false}
-    const gl = canvas.getContext("webgl2", attributes)
+    const gl = /** @type {WebGL2RenderingContext | null} */ (canvas.getContext("webgl2", attributes))
     const info = gl?.getExtension("WEBGL_debug_renderer_info")
     const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : ""
     if (/SwiftShader|llvmpipe|softpipe/i.test(name)) {

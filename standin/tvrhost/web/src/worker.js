@@ -12,8 +12,8 @@
 // A load whose options carry `smallText` (the canvas and the view the drawing will be shown in)
 // draws the labels too small to read there as lines (small_text_scene.js); the page then asks for
 // their glyphs with GLYPHS messages as its view comes to show them larger.
-import {lazyFont, parseDrawing, registerPatterns, SceneSteps, sceneTransfers, serveLoads}
-    from "./dxf_viewer_adapter.js"
+import {lazyFont, parseDrawing, registerPatterns, SceneSteps, sceneTransfers, serveLoads,
+    workerScope} from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
 import {SmallTextScene} from "./small_text_scene.js"
 
@@ -114,8 +114,8 @@ const dxfViewersMessage = serveLoads(load, fontFetchers)
 self.onmessage = event => {
     if (event.data?.type === "GLYPHS") {
         const {type, id} = event.data
-        glyphsOf(event.data).then(scene => self.postMessage({type, id, scene}, sceneTransfers(scene)),
-                                  e => self.postMessage({type, id, error: String(e)}))
+        glyphsOf(event.data).then(scene => workerScope.postMessage({type, id, scene}, sceneTransfers(scene)),
+                                  e => workerScope.postMessage({type, id, error: String(e)}))
     } else {
         dxfViewersMessage(event)
     }
@@ -128,5 +128,5 @@ opening.drawing.then(async response => {
     const revision = Number(response.headers.get("X-Revision"))
     const smallText = {...JSON.parse(self.name), shown: null}
     const {scene, dxf} = await load(response, FONTS, {smallText})
-    self.postMessage({type: "OPENED", data: {revision, scene, dxf}}, sceneTransfers(scene))
-}).catch(e => self.postMessage({type: "OPENED", error: String(e)}))
+    workerScope.postMessage({type: "OPENED", data: {revision, scene, dxf}}, sceneTransfers(scene))
+}).catch(e => workerScope.postMessage({type: "OPENED", error: String(e)}))
