@@ -1,20 +1,30 @@
-// Timings of tvrhost --serve in Debian's chromium (headless, software WebGL), the page driven
-// by playwright-core as in tests/tvrhost/browser_test.mjs. Not a test: it prints figures.
+// Timings and memory of tvrhost --serve in Debian's chromium (headless, software WebGL), the page
+// driven by playwright-core as in tests/tvrhost/browser_test.mjs, side by side with dxf-viewer's
+// own Load() of the same file in a bare page with the same fonts and renderer (the reference),
+// in one run. Not a test: it prints one table, each row with the load average before and after.
 //
-//   node bench/tvrhost/page_bench.mjs [TVRHOST] [--runs N]
+//   node bench/tvrhost/page_bench.mjs [TVRHOST] [--runs N] [--huge]
 //
-// - drawn: from opening the page's URL to the drawing drawn and its labels pickable, for the
-//   sample road plan and for a drawing of about 10 MB (bench/dxf/make_large_drawing.py,
-//   50,000 entities), each run in a fresh browser context (nothing cached); and "shown", until
-//   the frame with the drawing is on the screen. The sample is also opened again in a context
-//   that has opened it once (the page's files then come from the browser's cache);
+// Drawings: the sample road plan, and road plans of 50,000 and 500,000 entities (about 10 MB
+// and 100 MB, bench/dxf/make_large_drawing.py); with --huge also one of 1,000,000 (about
+// 200 MB), which is opened, drawn and given a label once, with no reference.
+// - drawn: from opening the page's URL to the drawing drawn and its labels pickable, each run in
+//   a fresh browser context (nothing cached); "first": to the first frame showing something of
+//   the drawing (its extents and the progress of its reading); "bare": the reference, and the
+//   page's time as a share of it. The sample is also opened again in a context that has opened
+//   it once (the page's files then come from the browser's cache);
+// - memory: tvrhost's peak resident memory (VmHWM) over its whole run, as a multiple of the
+//   file's size; the browser's total (the proportional set size of all its processes) once the
+//   drawing is drawn, for the page and for the reference;
 // - drag round trip: during tvr's placement, from the page sending a mouse move as a drag
 //   sample to the page having redrawn the label where the host put it, over 300 moves;
-// - placed and drawn: from the click that puts the label down to the drawing showing it;
-// - pan: on the large drawing seen whole, from a mouse move that drags the view to the second
-//   frame after it (the first with the view moved is then on the screen), over 30 moves.
+//   placed and drawn: from the click that puts the label down to the drawing showing it;
+// - pan: the drawing seen whole, from a mouse move that drags the view to the second frame
+//   after it (the first with the view moved is then on the screen), over 30 moves.
 import {execFileSync, spawn} from "node:child_process"
-import {copyFileSync, existsSync, mkdtempSync, rmSync, statSync} from "node:fs"
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+    statSync, writeFileSync} from "node:fs"
+import http from "node:http"
 import {createRequire} from "node:module"
 import {loadavg, tmpdir} from "node:os"
 import {dirname, join, resolve} from "node:path"
@@ -22,12 +32,21 @@ import {fileURLToPath} from "node:url"
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..")
 const args = process.argv.slice(2)
-const runsAt = args.indexOf("--runs")
-const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 5
+const take = flag => {
+    const at = args.indexOf(flag)
+    return at < 0 ? null : args.splice(at, flag === "--huge" ? 1 : 2).at(-1)
+}
+const runs = Number(take("--runs") ?? 5)
+const huge = take("--huge") !== null
 const largeRuns = Math.min(runs, 2)  // a large drawing takes long to draw in software WebGL
 const tvrhost = args[0] ?? join(root, "build/release/bin/tvrhost")
-const {chromium} = createRequire(join(root, "standin/tvrhost/web/package.json"))("playwright-core")
+const pageFiles = join(dirname(tvrhost), "web")
+const pageDir = join(root, "standin/tvrhost/web")
+const pageRequire = createRequire(join(pageDir, "package.json"))
+const {chromium} = pageRequire("playwright-core")
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
+const VIEWPORT = {width: 1200, height: 800}
+const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.ttf"]
 
 function startHost(drawing) {
     const child = spawn(tvrhost, ["--serve", drawing], {stdio: ["ignore", "pipe", "inherit"]})
@@ -42,42 +61,153 @@ function startHost(drawing) {
     })
 }
 
+function stopHost(host) {
+    return new Promise(done => {
+        if (host.child.exitCode !== null) return done()
+        host.child.on("exit", done)
+        host.child.kill("SIGTERM")
+    })
+}
+
+// Peak resident memory of a process so far, in bytes.
+const peakResident = pid =>
+    Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+)/)[1]) * 1024
+
+// The proportional set size of a process and all its descendants, in bytes: what they hold,
+// memory they share counted once.
+function treeMemory(pid) {
+    const children = new Map()
+    for (const entry of readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry)) continue
+        try {
+            const stat = readFileSync(`/proc/${entry}/stat`, "utf8")
+            const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1])
+            if (!children.has(parent)) children.set(parent, [])
+            children.get(parent).push(Number(entry))
+        } catch {
+            // gone meanwhile
+        }
+    }
+    let total = 0
+    for (const stack = [pid]; stack.length > 0;) {
+        const p = stack.pop()
+        try {
+            total += Number(readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/Pss:\s+(\d+)/)[1]) * 1024
+        } catch {
+            // gone meanwhile
+        }
+        stack.push(...(children.get(p) ?? []))
+    }
+    return total
+}
+
 const percentile = (values, p) => {
     const sorted = [...values].sort((a, b) => a - b)
     return sorted[Math.min(sorted.length - 1, Math.floor(p / 100 * sorted.length))]
 }
-const ms = v => v.toFixed(1) + " ms"
+const median = values => percentile(values, 50)
+const ms = v => v === undefined || Number.isNaN(v) ? "-" : v >= 10000 ? (v / 1000).toFixed(1) + " s"
+    : v.toFixed(0) + " ms"
+const mb = bytes => (bytes / 1e6).toFixed(0) + " MB"
+const frames = page => page.evaluate(() => new Promise(done =>
+    requestAnimationFrame(() => requestAnimationFrame(done))))
 
-// The page's own opens of one URL, each in a fresh browser context, or two in one when `again`
-// (the second then finds the page's files in the browser's cache). `shown`: until the second
-// animation frame after that, the first to start once the frame with the drawing is on the
-// screen (a software renderer takes a while over its first frame).
-async function timeDrawn(browser, url, count, {pan = false, again = false} = {}) {
-    const times = [], shown = [], panned = []
+// The page drawn and its labels pickable; meanwhile, the first moment it shows something of
+// the drawing (tvrStats.firstShownMs, from the page's start, where the page reports it).
+async function open(page, url) {
+    const started = Date.now()
+    await page.goto(url, {waitUntil: "commit"})
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                               !window.tvrPage.busy(), null, {timeout: 900000, polling: 10})
+    const drawn = Date.now() - started
+    const first = await page.evaluate(() => window.tvrStats.firstShownMs)
+    return {drawn, first}
+}
+
+// The page's opens of one URL, each in a fresh browser context, or two in one when `again`
+// (the second then finds the page's files in the browser's cache).
+async function timePage(browser, url, count, {again = false, pan = false} = {}) {
+    const drawn = [], first = [], panned = []
+    let memory = 0
     for (let i = 0; i < count; i++) {
-        const context = await browser.newContext({viewport: {width: 1200, height: 800}})
+        const context = await browser.newContext({viewport: VIEWPORT})
         if (again) {
-            const first = await context.newPage()
-            await open(first, url)
-            await first.close()
+            const before = await context.newPage()
+            await open(before, url)
+            await before.close()
         }
         const page = await context.newPage()
-        const started = Date.now()
-        await open(page, url)
-        times.push(Date.now() - started)
-        await page.evaluate(() => new Promise(done =>
-            requestAnimationFrame(() => requestAnimationFrame(done))))
-        shown.push(Date.now() - started)
+        const opened = await open(page, url)
+        await frames(page)
+        drawn.push(opened.drawn)
+        if (opened.first !== undefined) first.push(opened.first)
+        memory = Math.max(memory, treeMemory(browser.process().pid))
         if (pan) panned.push(...await timePan(page))
         await context.close()
     }
-    return {times, shown, panned}
+    return {drawn, first, panned, memory}
 }
 
-async function open(page, url) {
-    await page.goto(url, {waitUntil: "commit"})
-    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
-                               !window.tvrPage.busy(), null, {timeout: 600000, polling: 10})
+// dxf-viewer's own Load() of the drawing in a bare page: from opening it to Load() done.
+async function timeBare(browser, bare, drawing, count) {
+    bare.drawing = drawing
+    const drawn = []
+    let memory = 0
+    for (let i = 0; i < count; i++) {
+        const context = await browser.newContext({viewport: VIEWPORT})
+        const page = await context.newPage()
+        const started = Date.now()
+        await page.goto(bare.url, {waitUntil: "commit"})
+        await page.waitForFunction(() => window.bareDone !== undefined, null,
+                                   {timeout: 1800000, polling: 50})
+        drawn.push(Date.now() - started)
+        const failed = await page.evaluate(() => window.bareDone)
+        if (failed) throw new Error("the bare viewer failed: " + failed)
+        memory = Math.max(memory, treeMemory(browser.process().pid))
+        await context.close()
+    }
+    return {drawn, memory}
+}
+
+// The bare page: dxf-viewer as its package gives it, its own worker, the page's fonts, and the
+// renderer the page uses where there is no GPU (no multisampling). Served from 127.0.0.1.
+async function bareViewer(folder) {
+    const {build} = pageRequire("esbuild")
+    const bundle = (contents, out, format) => build({
+        stdin: {contents, resolveDir: pageDir}, bundle: true, format, minify: true,
+        outfile: join(folder, out), logLevel: "warning",
+    })
+    await bundle(`import {DxfViewer} from "dxf-viewer"
+        import {Color} from "three"
+        const viewer = new DxfViewer(document.getElementById("drawing"),
+            {clearColor: new Color("#000"), autoResize: true, antialias: false})
+        viewer.Load({url: "drawing.dxf", fonts: ${JSON.stringify(FONTS)},
+                     workerFactory: () => new Worker("worker.js")})
+            .then(() => { window.bareDone = "" }, e => { window.bareDone = String(e) })`,
+                 "bare.js", "esm")
+    await bundle(`import {DxfViewer} from "dxf-viewer"
+        DxfViewer.SetupWorker()`, "worker.js", "iife")
+    writeFileSync(join(folder, "index.html"), `<!doctype html><meta charset="utf-8">
+        <style>html, body, #drawing { margin: 0; width: 100%; height: 100%; }</style>
+        <div id="drawing"></div><script type="module" src="bare.js"></script>`)
+    const bare = {url: null, drawing: null}
+    const server = http.createServer((req, res) => {
+        const name = new URL(req.url, "http://x").pathname.slice(1) || "index.html"
+        const file = name === "drawing.dxf" ? bare.drawing
+            : FONTS.includes(name) ? join(pageFiles, name) : join(folder, name)
+        if (!/^[\w.-]+$/.test(name) || !existsSync(file)) {
+            res.writeHead(404).end()
+            return
+        }
+        const type = name.endsWith(".js") ? "text/javascript" : name.endsWith(".html") ? "text/html"
+            : "application/octet-stream"
+        res.writeHead(200, {"Content-Type": type})
+        res.end(readFileSync(file))
+    })
+    await new Promise(done => server.listen(0, "127.0.0.1", done))
+    bare.url = `http://127.0.0.1:${server.address().port}/`
+    bare.close = () => server.close()
+    return bare
 }
 
 async function timePan(page) {
@@ -87,36 +217,52 @@ async function timePan(page) {
     for (let i = 1; i <= 30; i++) {
         const started = Date.now()
         await page.mouse.move(600 + 10 * i, 400 + 5 * i)
-        await page.evaluate(() => new Promise(done =>
-            requestAnimationFrame(() => requestAnimationFrame(done))))
+        await frames(page)
         steps.push(Date.now() - started)
     }
     await page.mouse.up()
     return steps
 }
 
-async function timeDrag(browser, url) {
-    const context = await browser.newContext({viewport: {width: 1200, height: 800}})
+// Runs tvr on the page by mouse: picks the labels with the given handles (the first two labels
+// when none are given), then drags the copy over `moves` positions and puts it down.
+async function timeDrag(browser, url, moves, handles = null) {
+    const context = await browser.newContext({viewport: VIEWPORT})
     const page = await context.newPage()
-    await page.goto(url, {waitUntil: "commit"})
-    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
-                               !window.tvrPage.busy(), null, {timeout: 120000})
-    const settled = () => page.waitForFunction(() => !window.tvrPage.busy(), null, {polling: 5})
+    await open(page, url)
+    const settled = () => page.waitForFunction(() => !window.tvrPage.busy(), null,
+                                               {polling: 5, timeout: 600000})
+    const picked = handles ?? await page.evaluate(() =>
+        window.tvrPage.labels().slice(0, 2).map(label => label.handle))
+    await page.click("#tvr")
+    await settled()
     const where = handle => page.evaluate(handle => {
         const label = window.tvrPage.labels().find(l => l.handle === handle)
         return window.tvrPage.clientPoint(label.corners.reduce((s, c) => s + c[0], 0) / 4,
                                           label.corners.reduce((s, c) => s + c[1], 0) / 4)
     }, handle)
-    await page.click("#tvr")
-    await settled()
-    for (const handle of ["85", "8C"]) {
+    const pixelsPerUnit = () => page.evaluate(() =>
+        window.tvrPage.clientPoint(1, 0).x - window.tvrPage.clientPoint(0, 0).x)
+    for (const handle of picked) {
+        // In a large drawing, seen whole from its extents and zoomed in on the label until it
+        // is about 20 pixels high, as a user would.
+        if (!handles) {
+            await page.click("#fit")
+            for (let step = 0; step < 300 && await pixelsPerUnit() * 2.5 < 20; step++) {
+                const p = await where(handle)
+                await page.mouse.move(p.x, p.y)
+                await page.mouse.wheel(0, -200)
+            }
+            await settled()
+        }
         const p = await where(handle)
         await page.mouse.click(p.x, p.y)
         await settled()
     }
+    const asking = await page.evaluate(() => window.tvrPage.state().asking)
+    if (asking !== "drag") throw new Error(`the picks did not start a drag (${asking})`)
     await page.evaluate(() => { window.tvrStats.dragMs.length = 0 })
     const started = Date.now()
-    const moves = 300
     for (let i = 0; i < moves; i++) {
         await page.mouse.move(200 + (i % 100) * 8, 200 + Math.floor(i / 100) * 100)
         await settled()
@@ -127,18 +273,19 @@ async function timeDrag(browser, url) {
     await page.mouse.click(600, 300)
     await settled()
     const placed = Date.now() - clicked
+    const state = await page.evaluate(() => window.tvrPage.state().asking)
     await context.close()
+    if (state !== "command") throw new Error("the label was not placed")
     return {samples, perSecond: moves / (elapsed / 1000), placed}
 }
 
-// The figures depend on what else the machine runs: each is printed with the load average
+// The figures depend on what else the machine runs: each row ends with the load average
 // (1 minute) before and after it was taken.
 const load = () => loadavg()[0].toFixed(1)
 let loadBefore = load()
-const loadNote = () => {
-    const note = `   [load ${loadBefore} -> ${load()}]`
+const row = (name, text) => {
+    console.log(`${name.padEnd(34)} ${text}   [load ${loadBefore} -> ${load()}]`)
     loadBefore = load()
-    return note
 }
 
 const folder = mkdtempSync(join(tmpdir(), "tvr-page-bench-"))
@@ -153,38 +300,69 @@ const browser = await chromium.launch({
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"],
 })
+const bareFolder = join(folder, "bare")
+mkdirSync(bareFolder)
+const bare = await bareViewer(bareFolder)
 try {
-    const sample = join(folder, "road_plan.dxf")
-    copyFileSync(join(root, "examples/road_plan.dxf"), sample)
-    const large = join(folder, "large.dxf")
-    execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), large, "50000"])
-
-    let host = await startHost(sample)
-    const cold = await timeDrawn(browser, host.url, runs)
-    console.log(`sample drawn (${runs} runs):          median ${ms(percentile(cold.times, 50))}, ` +
-                `max ${ms(Math.max(...cold.times))}   (target < 1000 ms); shown: median ` +
-                `${ms(percentile(cold.shown, 50))}` + loadNote())
-    const warm = await timeDrawn(browser, host.url, runs, {again: true})
-    console.log(`sample drawn again (${runs} runs):    median ${ms(percentile(warm.times, 50))}, ` +
-                `max ${ms(Math.max(...warm.times))}   (the page's files cached); shown: median ` +
-                `${ms(percentile(warm.shown, 50))}` + loadNote())
-    const drag = await timeDrag(browser, host.url)
-    console.log(`drag round trip (${drag.samples.length} samples):     p50 ${ms(percentile(drag.samples, 50))}, ` +
-                `p95 ${ms(percentile(drag.samples, 95))}, max ${ms(Math.max(...drag.samples))}   ` +
-                `(target p95 < 20 ms); ${drag.perSecond.toFixed(0)} samples/s driven one at a time` +
-                loadNote())
-    console.log(`placed and drawn:                 ${ms(drag.placed)}`)
-    host.child.kill("SIGTERM")
-    host = await startHost(large)
-    const {times: drawnLarge, panned} = await timeDrawn(browser, host.url, largeRuns, {pan: true})
-    host.child.kill("SIGTERM")
-    const mb = (statSync(large).size / 1e6).toFixed(1)
-    console.log(`${mb} MB drawing drawn (${largeRuns} runs): median ${ms(percentile(drawnLarge, 50))}, ` +
-                `max ${ms(Math.max(...drawnLarge))}   (target < 3000 ms)` + loadNote())
-    console.log(`${mb} MB drawing panned (${panned.length} moves): move to frame p50 ` +
-                `${ms(percentile(panned, 50))}, p95 ${ms(percentile(panned, 95))}, ` +
-                `max ${ms(Math.max(...panned))}` + loadNote())
+    const drawings = [["sample", join(folder, "road_plan.dxf"), null, runs, 0.7],
+                      ["50,000 entities", join(folder, "mid.dxf"), 50000, largeRuns, 0.1],
+                      ["500,000 entities", join(folder, "large.dxf"), 500000, largeRuns, 0.06]]
+    copyFileSync(join(root, "examples/road_plan.dxf"), drawings[0][1])
+    for (const [, file, entities] of drawings.slice(1)) {
+        execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), file, String(entities)])
+    }
+    for (const [name, file, entities, count, target] of drawings) {
+        const size = statSync(file).size
+        const label = `${name} (${(size / 1e6).toFixed(1)} MB)`
+        const host = await startHost(file)
+        const page = await timePage(browser, host.url, count, {pan: entities !== null})
+        const reference = await timeBare(browser, bare, file, entities === 500000 ? 1 : count)
+        const share = median(page.drawn) / median(reference.drawn)
+        const goal = entities === null ? `target < ${target * 1000} ms`
+                                       : `target <= ${target} of bare`
+        row(`${label} drawn, ${count} runs`,
+            `median ${ms(median(page.drawn))}, max ${ms(Math.max(...page.drawn))}; first ` +
+            `${ms(median(page.first))}; bare ${ms(median(reference.drawn))}: ` +
+            `${share.toFixed(3)} of bare (${goal})`)
+        if (entities === null) {
+            const warm = await timePage(browser, host.url, count, {again: true})
+            row(`${label} drawn again`, `median ${ms(median(warm.drawn))}, max ` +
+                `${ms(Math.max(...warm.drawn))} (the page's files cached)`)
+        } else {
+            row(`${label} panned, ${page.panned.length} moves`,
+                `move to frame p50 ${ms(percentile(page.panned, 50))}, p95 ` +
+                `${ms(percentile(page.panned, 95))}, max ${ms(Math.max(...page.panned))}`)
+        }
+        if (entities === null || entities === 500000) {
+            const drag = await timeDrag(browser, host.url, entities === null ? 300 : 100,
+                                        entities === null ? ["85", "8C"] : null)
+            row(`${label} drag, ${drag.samples.length} samples`,
+                `p50 ${ms(percentile(drag.samples, 50))}, p95 ${ms(percentile(drag.samples, 95))}` +
+                `, max ${ms(Math.max(...drag.samples))} (target p95 < 20 ms); placed and ` +
+                `drawn ${ms(drag.placed)}`)
+        }
+        const peak = peakResident(host.child.pid)
+        row(`${label} memory`, `tvrhost peak ${mb(peak)} = ${(peak / size).toFixed(2)} x the ` +
+            `file (target <= 1.3 x + a few MB); browser ${mb(page.memory)}, bare ` +
+            `${mb(reference.memory)}`)
+        await stopHost(host)
+    }
+    if (huge) {
+        const file = join(folder, "huge.dxf")
+        execFileSync(python, [join(root, "bench/dxf/make_large_drawing.py"), file, "1000000"])
+        const size = statSync(file).size
+        const host = await startHost(file)
+        const label = `1,000,000 entities (${(size / 1e6).toFixed(1)} MB)`
+        const page = await timePage(browser, host.url, 1)
+        row(`${label} drawn`, `${ms(page.drawn[0])}; first ${ms(page.first[0])}`)
+        const drag = await timeDrag(browser, host.url, 20)
+        const peak = peakResident(host.child.pid)
+        row(`${label} placed`, `placed and drawn ${ms(drag.placed)}; tvrhost peak ${mb(peak)} = ` +
+            `${(peak / size).toFixed(2)} x the file; browser ${mb(page.memory)}`)
+        await stopHost(host)
+    }
 } finally {
+    bare.close()
     await browser.close()
     rmSync(folder, {recursive: true, force: true})
 }
