@@ -41,12 +41,9 @@ std::optional<DraggedLabel> draggedLabel(const AcDbEntity& entity) {
 }
 
 void to_json(nlohmann::json& out, const DraggedLabel& label) {
-    out = {{"layer", label.layer},
-           {"colorIndex", label.colorIndex},
-           {"source", label.source},
-           {"type", label.mtext ? "MTEXT" : "TEXT"},
-           {"text", label.text},
-           {"height", label.height},
+    out = {{"layer", label.layer},   {"colorIndex", label.colorIndex},
+           {"source", label.source}, {"type", label.mtext ? "MTEXT" : "TEXT"},
+           {"text", label.text},     {"height", label.height},
            {"style", label.style}};
     if (label.mtext) {
         out.update({{"location", label.location},

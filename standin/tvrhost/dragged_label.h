@@ -5,9 +5,9 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-#include <nlohmann/json_fwd.hpp>
 
 #include "arx/db.h"
 

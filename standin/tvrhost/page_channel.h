@@ -54,12 +54,12 @@ struct DrawingChange {
 
 struct PageState {
     Asking asking = Asking::Command;
-    std::string prompt;       // the module's pick prompt, UTF-8; empty otherwise
-    std::string output;       // the host's output, the last part of it when long
-    std::uint64_t outputStart = 0;  // where output starts in everything printed since start
+    std::string prompt;                   // the module's pick prompt, UTF-8; empty otherwise
+    std::string output;                   // the host's output, the last part of it when long
+    std::uint64_t outputStart = 0;        // where output starts in everything printed since start
     std::optional<DraggedLabel> dragged;  // the label being dragged
-    std::uint64_t revision = 0;     // changes whenever the drawing does
-    bool modified = false;          // unsaved changes
+    std::uint64_t revision = 0;           // changes whenever the drawing does
+    bool modified = false;                // unsaved changes
     std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes, once asked for
     std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
     // The last few revisions' changes, oldest first; a revision that did more than add labels
@@ -171,8 +171,7 @@ class PageChannel {
 // else as the terminal reads it.
 class PageInput : public standin::UserInput {
   public:
-    PageInput(PageChannel& channel, ConsoleInput& console)
-        : channel_(channel), console_(console) {}
+    PageInput(PageChannel& channel, ConsoleInput& console) : channel_(channel), console_(console) {}
     standin::InputEvent nextEvent(const std::string& prompt) override;
     standin::MissedPick missedPick(const std::string& reason) override {
         return console_.missedPick(reason);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "host_commands.h"
 #include "standin/inspect.h"
@@ -81,8 +81,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         std::shared_ptr<const std::string> outlines;
         auto changes = std::make_shared<std::vector<DrawingChange>>();
         if (before && before->entities < now.entities) {
-            standin::Result<std::string> added =
-                dxf::writeAddedLabels(drawing, before->entities);
+            standin::Result<std::string> added = dxf::writeAddedLabels(drawing, before->entities);
             if (added) {
                 if (state.changes) {
                     const std::size_t kept = std::min(state.changes->size(), kChangesKept - 1);
@@ -92,8 +91,8 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                 auto addedOutlines = std::make_shared<std::string>(
                     outlinesJson(drawing.database(), before->entities));
                 if (state.labels) {
-                    outlines = std::make_shared<std::string>(
-                        joinedArrays(*state.labels, *addedOutlines));
+                    outlines =
+                        std::make_shared<std::string>(joinedArrays(*state.labels, *addedOutlines));
                 }
                 changes->push_back({state.revision,
                                     std::make_shared<std::string>(std::move(*added)),

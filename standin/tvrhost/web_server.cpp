@@ -535,9 +535,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto since = body.find("since");
         // A drag sample is a point, [x, y], not a line.
         std::optional<AcGePoint3d> point;
-        if (move != body.end() && move->is_array() && move->size() == 2 &&
-            (*move)[0].is_number() && (*move)[1].is_number() &&
-            std::isfinite((*move)[0].get<double>()) && std::isfinite((*move)[1].get<double>())) {
+        if (move != body.end() && move->is_array() && move->size() == 2 && (*move)[0].is_number() &&
+            (*move)[1].is_number() && std::isfinite((*move)[0].get<double>()) &&
+            std::isfinite((*move)[1].get<double>())) {
             point = AcGePoint3d((*move)[0].get<double>(), (*move)[1].get<double>(), 0);
         }
         if (client == body.end() || !client->is_string() ||
@@ -565,7 +565,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            "another tab drives this session; reload this one to take it over");
         }
         std::uint64_t asked = 0;
-        switch (point ? server_.channel.sendMove(*point, asked) : server_.channel.send(text, asked)) {
+        switch (point ? server_.channel.sendMove(*point, asked)
+                      : server_.channel.send(text, asked)) {
             case PageChannel::Sent::Busy:
                 return refusal(http::status::conflict,
                                "the host is still busy with the previous line");

@@ -224,8 +224,8 @@ TEST(Selection, APointPickOfALabelWithoutAreaHitsOnlyNearIt) {
         double x, y;
         std::string expected;
     } rows[] = {
-        {0, 1, "RTNORM 1"},     {0, 500, "RTERROR"},    {0, -500, "RTERROR"},
-        {0, 100, "RTNORM 2"},   {5000, 100, "RTERROR"}, {-5000, 100, "RTERROR"},
+        {0, 1, "RTNORM 1"},   {0, 500, "RTERROR"},    {0, -500, "RTERROR"},
+        {0, 100, "RTNORM 2"}, {5000, 100, "RTERROR"}, {-5000, 100, "RTERROR"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(pick(host, standin::pickAt(row.x, row.y)), row.expected)

@@ -153,17 +153,23 @@ TEST(PageChannelTest, DragSamplesArePointsThatOnlyADragTakes) {
         }
     });
     Waiter server(channel);
-    const auto answered = [&](PageChannel::Sent sent, std::uint64_t asked) {
-        EXPECT_EQ(sent, PageChannel::Sent::Queued);
+    // Sends one line or sample and waits for the host to ask again.
+    const auto answered = [&](auto send) {
+        std::uint64_t asked = 0;
+        EXPECT_EQ(send(asked), PageChannel::Sent::Queued);
         return server.await([&] { return channel.answer(asked); }).has_value();
     };
-    std::uint64_t asked = 0;
-    EXPECT_TRUE(answered(channel.sendMove({1, 2, 0}, asked), asked))
-        << "a sample outside a drag is answered";
-    EXPECT_TRUE(answered(channel.send("drag", asked), asked));
-    EXPECT_TRUE(answered(channel.sendMove({3.25, -4, 0}, asked), asked));
-    EXPECT_TRUE(answered(channel.send("move 5,6", asked), asked));
-    EXPECT_TRUE(answered(channel.send("end", asked), asked));
+    const auto line = [&](const char* text) {
+        return answered([&](std::uint64_t& asked) { return channel.send(text, asked); });
+    };
+    const auto move = [&](double x, double y) {
+        return answered([&](std::uint64_t& asked) { return channel.sendMove({x, y, 0}, asked); });
+    };
+    EXPECT_TRUE(move(1, 2)) << "a sample outside a drag is answered";
+    EXPECT_TRUE(line("drag"));
+    EXPECT_TRUE(move(3.25, -4));
+    EXPECT_TRUE(line("move 5,6"));
+    EXPECT_TRUE(line("end"));
     channel.close();
     command.join();
     EXPECT_EQ(read, (std::vector<std::string>{"drag", "move 3.250000,-4.000000",

@@ -64,8 +64,7 @@ LabelOutline frameRectangle(const AcGePoint3d& origin, double angle, double x0, 
         auto world = [&](double x, double y) {
             return AcGePoint3d(origin.x + x * c - y * s, origin.y + x * s + y * c, origin.z);
         };
-        return Quad{world(left, bottom), world(right, bottom), world(right, top),
-                    world(left, top)};
+        return Quad{world(left, bottom), world(right, bottom), world(right, top), world(left, top)};
     };
     double left = std::min(x0, x1), right = std::max(x0, x1);
     double bottom = std::min(y0, y1), top = std::max(y0, y1);
