@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf binutils libedit-dev
+  # SHA-256 of drawings and journal records (OpenSSL's libcrypto)
+  libssl-dev
   # the Windows x64 target: MinGW-w64 (posix threads), GoogleTest's sources, Wine to run it
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
   # tvrhost --serve: its web server (Boost.Beast and Asio, headers only, for Linux and MinGW),

@@ -136,4 +136,4 @@ void AcDbDatabase::standinClosed(AcDbStub* stub) {
     if (stub->openCount > 0) --stub->openCount;
 }
 
-void AcDbDatabase::standinErase(AcDbStub* stub) { stub->erased = true; }
+void AcDbDatabase::standinErase(AcDbStub* stub, bool erasing) { stub->erased = erasing; }

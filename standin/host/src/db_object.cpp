@@ -37,11 +37,12 @@ Acad::ErrorStatus AcDbObject::close() {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::erase() {
+Acad::ErrorStatus AcDbObject::erase(Adesk::Boolean erasing) {
     if (id_.isNull()) return Acad::eNotApplicable;
-    if (id_.isErased()) return Acad::eWasErased;
+    if (erasing && id_.isErased()) return Acad::eWasErased;
+    if (!erasing && !id_.isErased()) return Acad::eNotApplicable;
     AcDbStub* stub = StandinAccess::stubOf(id_);
-    stub->database->standinErase(stub);
+    stub->database->standinErase(stub, erasing);
     return Acad::eOk;
 }
 

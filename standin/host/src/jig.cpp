@@ -96,6 +96,7 @@ AcDbObjectId AcEdJig::append() {
         return {};
     }
     AcDbObjectId id = database.appendToModelSpace(placed);
+    if (!id.isNull()) session->appended(id);
     if (session->reportsPlacements() && !id.isNull()) {
         // The module's own messages end without a line feed; the report takes a line of its own.
         const std::string& transcript = session->transcript();

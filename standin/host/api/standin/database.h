@@ -112,7 +112,7 @@ class AcDbDatabase {
 
     // Stand-in internals used by AcDbObject.
     void standinClosed(AcDbStub* stub);
-    void standinErase(AcDbStub* stub);
+    void standinErase(AcDbStub* stub, bool erasing);
 
   private:
     struct Slots;  // the entities' slots in drawing order and by handle

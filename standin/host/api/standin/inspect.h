@@ -42,6 +42,9 @@ struct StandinAccess {
         entity.inModelSpace_ = inModelSpace;
     }
     static AcDbHandle cloneSource(const AcDbEntity& entity) { return entity.cloneSource_; }
+    static void setCloneSource(AcDbEntity& entity, AcDbHandle source) {
+        entity.cloneSource_ = source;
+    }
     static const std::u16string& text(const AcDbText& text) { return text.text_; }
     static const std::u16string& contents(const AcDbMText& mtext) { return mtext.contents_; }
     // As setTextString and setContents with the text's own buffer, which the label takes

@@ -4,6 +4,7 @@
 // case; the host program makes one per drawing.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -53,6 +54,13 @@ class Session {
     // leave it off.
     void reportPlacements(bool on) { reportPlacements_ = on; }
     bool reportsPlacements() const { return reportPlacements_; }
+    // Told of each entity that a drag appends, once the drawing holds it and before the host
+    // reports it: the host program records the step there (undo, its journal), so that a step
+    // is kept before the user is told of it.
+    void onAppend(std::function<void(AcDbObjectId)> listener) { onAppend_ = std::move(listener); }
+    void appended(AcDbObjectId id) const {
+        if (onAppend_) onAppend_(id);
+    }
 
     // The entity that a drag shows under the cursor, as of the last sample the jig took;
     // null outside a drag and before its first sample. Owned by the jig.
@@ -67,6 +75,7 @@ class Session {
     std::ostream* echo_ = nullptr;
     const AcDbEntity* dragged_ = nullptr;
     bool reportPlacements_ = false;
+    std::function<void(AcDbObjectId)> onAppend_;
     Session* previous_;
 };
 

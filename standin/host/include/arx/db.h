@@ -58,7 +58,10 @@ class AcDbObject : public AcRxObject {
     // Ends one access to an object opened by id; eNotApplicable when it is not open. An object
     // without an id is deleted instead.
     Acad::ErrorStatus close();
-    Acad::ErrorStatus erase();
+    // Erases the object from its drawing, or with false brings an erased one back (the host's
+    // undo does both). eWasErased when it is erased already, eNotApplicable when it is not erased
+    // and is to be brought back, or has no drawing.
+    Acad::ErrorStatus erase(Adesk::Boolean erasing = Adesk::kTrue);
 
   protected:
     AcDbObject() = default;
