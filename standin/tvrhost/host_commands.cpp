@@ -9,6 +9,8 @@
 
 #include "arx/db.h"
 #include "arx/ed.h"
+#include "dxf/drawing_file.h"
+#include "standin/feedback.h"
 #include "standin/inspect.h"
 #include "standin/path_text.h"
 #include "standin/text.h"
@@ -102,7 +104,40 @@ void runSaveAs(Host& host, const std::string& arguments) {
         if (!host.reader.interactive()) host.failed = true;
         return;
     }
+    // Another drawing is replaced only once the person says so; a script's saveas is meant.
+    std::error_code error;
+    const bool exists = std::filesystem::is_regular_file(standin::pathFromUtf8(arguments), error);
+    if (exists && host.ask && !sameFile(arguments, host.outputPath) &&
+        !sameFile(arguments, host.inputPath) &&
+        dxf::isDrawingFile(standin::pathFromUtf8(arguments)) &&
+        host.ask(arguments + " is a drawing already. Replace it? (yes/no) ") != true) {
+        host.print("Not saved.\n");
+        return;
+    }
     if (saveDrawing(host, arguments)) host.outputPath = arguments;
+}
+
+// "Undone A1 ..." or "Redone A1 ...", once the step is kept.
+void reportStep(Host& host, JournalStep::Kind kind, AcDbObjectId id) {
+    keepStep(host, labelStep(kind, id.handle().value()));
+    const char* verb = kind == JournalStep::Kind::Undone ? "Undone" : "Redone";
+    host.print(standin::labelLine(verb, host.database, id) + "\n");
+}
+
+void runUndo(Host& host, const std::string&) {
+    if (std::optional<AcDbObjectId> id = host.history.undo()) {
+        reportStep(host, JournalStep::Kind::Undone, *id);
+    } else {
+        host.print("Nothing to undo: the drawing is as it was opened.\n");
+    }
+}
+
+void runRedo(Host& host, const std::string&) {
+    if (std::optional<AcDbObjectId> id = host.history.redo()) {
+        reportStep(host, JournalStep::Kind::Redone, *id);
+    } else {
+        host.print("Nothing to redo.\n");
+    }
 }
 
 void runHelp(Host& host, const std::string&);
@@ -120,11 +155,13 @@ void runQuit(Host& host, const std::string&) {
 }
 
 const HostCommand kCommands[] = {
-    {"list", "", "list the labels (TEXT and MTEXT): handle, type, position and text", runList},
-    {"save", "", "save to the output drawing (-o, or the last saveas)", runSave},
-    {"saveas", "PATH", "save to PATH, which becomes the output drawing", runSaveAs},
-    {"help", "", "show this help", runHelp},
-    {"quit", "", "leave tvrhost, saving unsaved changes to the output drawing if there is one",
+    {"list", "", "", "list the labels (TEXT and MTEXT): handle, type, position and text", runList},
+    {"undo", "u", "", "take back the last label placed (or brought back by redo)", runUndo},
+    {"redo", "", "", "put back the label undo took back last", runRedo},
+    {"save", "", "", "save to the output drawing (-o, or the last saveas)", runSave},
+    {"saveas", "", "PATH", "save to PATH, which becomes the output drawing", runSaveAs},
+    {"help", "", "", "show this help", runHelp},
+    {"quit", "", "", "leave tvrhost, saving unsaved changes to the output drawing if there is one",
      runQuit},
 };
 
@@ -132,6 +169,7 @@ void runHelp(Host& host, const std::string&) {
     std::string out = "Commands:\n";
     for (const HostCommand& command : kCommands) {
         std::string name = command.name;
+        if (*command.alias) name += std::string(", ") + command.alias;
         if (*command.arguments) name += std::string(" ") + command.arguments;
         out += "  " + padded(name, 13) + command.help + "\n";
     }
@@ -153,13 +191,21 @@ void runHelp(Host& host, const std::string&) {
 
 }  // namespace
 
-DrawingState stateOf(const AcDbDatabase& database) {
-    return {database.entityCount(), database.handseed().value()};
+void keepStep(Host& host, const JournalStep& step) {
+    if (!host.journal.keeping()) return;
+    standin::Result<void> kept = host.journal.keep(step);
+    if (!kept) {
+        host.print("Warning: the journal cannot be written (" + kept.error() +
+                   "): work from here on is not recovered after a crash; save it.\n");
+    }
 }
 
 const HostCommand* findHostCommand(const std::string& name) {
     for (const HostCommand& command : kCommands) {
-        if (standin::equalsIgnoringAsciiCase(name, command.name)) return &command;
+        if (standin::equalsIgnoringAsciiCase(name, command.name) ||
+            (*command.alias && standin::equalsIgnoringAsciiCase(name, command.alias))) {
+            return &command;
+        }
     }
     return nullptr;
 }
@@ -184,13 +230,28 @@ bool saveDrawing(Host& host, const std::string& path) {
         host.failed = host.failed || !host.reader.interactive();
         return false;
     }
+    const std::filesystem::path target = standin::pathFromUtf8(path);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(target, error) && std::filesystem::file_size(target, error) > 0 &&
+        !dxf::isDrawingFile(target)) {
+        host.print("Not saved: " + path +
+                   " is not a DXF drawing; tvrhost replaces only drawings (save under another "
+                   "name).\n");
+        host.failed = host.failed || !host.reader.interactive();
+        return false;
+    }
     standin::Result<void> saved = host.writeDrawing(path);
     if (!saved) {
         host.print("Not saved: " + saved.error() + "\n");
         host.failed = host.failed || !host.reader.interactive();
         return false;
     }
-    host.saved = stateOf(host.database);
+    if (sameFile(path, host.inputPath)) {
+        if (host.savedOverOpened) host.savedOverOpened();
+    } else {
+        keepStep(host, savedStep(standin::utf8Of(std::filesystem::absolute(target, error))));
+    }
+    host.saved = host.history.state();
     host.print("Saved " + path + "\n");
     return true;
 }

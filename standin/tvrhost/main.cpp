@@ -16,18 +16,23 @@
 #include "command_line.h"
 #include "dxf/drawing.h"
 #include "host_commands.h"
+#include "journal.h"
 #include "line_reader.h"
 #include "options.h"
 #include "page_channel.h"
 #include "page_signals.h"
 #include "page_view.h"
+#include "recovery.h"
+#include "standin/feedback.h"
 #include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/module_loader.h"
 #include "standin/path_text.h"
 #include "standin/result.h"
 #include "standin/session.h"
+#include "standin/label_snapshot.h"
 #include "standin/text.h"
+#include "standin/undo_history.h"
 #include "standin/utf.h"
 #include "this_process.h"
 #include "web_server.h"
@@ -141,17 +146,51 @@ void runCommands(tvrhost::Host& host, tvrhost::CommandLine& commandLine) {
     }
 }
 
+// A yes-or-no question at the command line: asked again until the answer is one; nothing for
+// Esc, Ctrl-C or the end of the input. The page shows it as a question with its two answers.
+std::optional<bool> askYesOrNo(tvrhost::Host& host, tvrhost::PageChannel* page,
+                               const std::string& question) {
+    for (;;) {
+        if (page != nullptr) page->setAsking(tvrhost::Asking::Question, question);
+        tvrhost::SourceLine line = host.reader.read(question);
+        if (page != nullptr) page->setAsking(tvrhost::Asking::Command, "");
+        if (line.kind != tvrhost::SourceLine::Kind::Text) return std::nullopt;
+        const std::string_view answer = standin::trimBlanks(line.text);
+        if (standin::equalsIgnoringAsciiCase(answer, "yes") ||
+            standin::equalsIgnoringAsciiCase(answer, "y")) {
+            return true;
+        }
+        if (standin::equalsIgnoringAsciiCase(answer, "no") ||
+            standin::equalsIgnoringAsciiCase(answer, "n")) {
+            return false;
+        }
+        host.print("Answer yes or no.\n");
+    }
+}
+
 // The exit status once the commands have ended: a script's bad line fails, and so does a
-// failed save on the way out.
-int finish(tvrhost::Host& host, standin::Session& session) {
+// failed save on the way out. A clean end removes the journal; work neither saved nor dropped
+// stays in it for the next start.
+int finish(tvrhost::Host& host, standin::Session& session, const std::string& name) {
+    const std::string kept = "tvrhost: the unsaved changes are kept in the journal: start tvrhost "
+                             "on " + name + " again to recover them\n";
     if (host.reader.failed()) {
-        if (host.modified()) session.printUtf8("Script stopped; the changes were not saved.\n");
+        if (host.modified()) {
+            session.printUtf8("Script stopped; the changes were not saved.\n");
+            if (host.journal.keeping()) std::cerr << kept;
+        } else {
+            host.journal.remove();
+        }
         std::cerr << "tvrhost: the script stopped at its first bad line, " << host.reader.where()
                   << "\n";
         return kExitFailure;
     }
-    if (!tvrhost::finishSession(host) || host.failed) return kExitFailure;
-    return 0;
+    if (!tvrhost::finishSession(host)) {
+        if (host.journal.keeping()) std::cerr << kept;
+        return kExitFailure;
+    }
+    host.journal.remove();
+    return host.failed ? kExitFailure : 0;
 }
 
 }  // namespace
@@ -198,20 +237,63 @@ int main(int argc, char** argv) {
     tvrhost::CommandLine commandLine(database, *origin, options.serve ? &channel : nullptr);
     standin::Session& session = commandLine.session();
     session.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
+
+    // The journal builds on the drawing as it was read; after a save over it, on that file.
+    const std::filesystem::path drawingPath = standin::pathFromUtf8(options.drawing);
+    std::filesystem::path savedOver;
+    const auto journalHeader = [&]() -> standin::Result<tvrhost::JournalHeader> {
+        if (!savedOver.empty()) return tvrhost::journalHeaderOfFile(savedOver);
+        if (standin::Result<void> unchanged = drawing.document().checkUnchanged(); !unchanged) {
+            return standin::Failure{unchanged.error()};
+        }
+        return tvrhost::journalHeader(drawingPath, drawing.document().bytes());
+    };
+    standin::Result<std::filesystem::path> stateFolder = tvrhost::stateFolder();
+    tvrhost::Journal journal(
+        stateFolder ? tvrhost::journalPath(*stateFolder, drawingPath) : std::filesystem::path(),
+        journalHeader);
+    if (!stateFolder) {
+        std::cerr << "tvrhost: warning: " << stateFolder.error()
+                  << "; this session keeps no journal (its work is not recovered after a crash)\n";
+        journal.stop();
+    }
+    standin::UndoHistory history(database);
     tvrhost::Host host{.database = database,
+                       .history = history,
+                       .journal = journal,
                        .writeDrawing =
-                           [&drawing](const std::string& path) {
-                               return dxf::saveDrawing(drawing, standin::pathFromUtf8(path));
+                           [&drawing, &options](const std::string& path) {
+                               return dxf::saveDrawing(drawing, standin::pathFromUtf8(path),
+                                                       options.backup);
                            },
                        .reader = commandLine.reader(),
                        .inputPath = options.drawing,
                        .outputPath = options.output,
-                       .overwrite = options.overwrite,
-                       .saved = tvrhost::stateOf(database)};
+                       .overwrite = options.overwrite};
+    host.savedOverOpened = [&] {
+        // What was saved can no longer be taken back, and a crash from here on is recovered from
+        // the file as saved.
+        history.clear();
+        journal.remove();
+        savedOver = drawingPath;
+    };
+    if (host.reader.interactive()) {
+        tvrhost::PageChannel* page = options.serve ? &channel : nullptr;
+        host.ask = [&host, page](const std::string& question) {
+            return askYesOrNo(host, page, question);
+        };
+    }
+    session.onAppend([&](AcDbObjectId id) {
+        history.placed(id);
+        tvrhost::keepStep(host, tvrhost::placedStep(id.handle().value(),
+                                                    standin::labelSnapshot(*database.peek(id))));
+    });
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
         channel.setPublisher(
-            tvrhost::pagePublisher(drawing, session, [&host] { return host.modified(); }));
+            tvrhost::pagePublisher(drawing, session, [&host] { return host.modified(); }, [&history] {
+                return std::pair(history.canUndo(), history.canRedo());
+            }));
         channel.setCopier([&drawing] { return dxf::writeDrawing(drawing); });
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
@@ -224,8 +306,13 @@ int main(int argc, char** argv) {
                   << "\n  (open it in a browser on this machine; Ctrl-C here stops)\n"
                   << std::flush;
     }
+    tvrhost::recoverEarlierSession(host,
+                                   options.recover           ? tvrhost::RecoveryChoice::Recover
+                                   : options.discardRecovery ? tvrhost::RecoveryChoice::Discard
+                                                             : tvrhost::RecoveryChoice::Ask,
+                                   journalHeader, options.drawing, std::cerr);
     runCommands(host, commandLine);
     channel.close();
     if (server) server->stop();
-    return finish(host, session);
+    return finish(host, session, options.drawing);
 }

@@ -16,6 +16,10 @@ const char kUsage[] =
     "  -o, --output OUT.dxf  the output drawing: `save` writes it, and a script that ends\n"
     "                        with unsaved changes is saved to it\n"
     "  --overwrite           allow writing over DRAWING.dxf (without -o, `save` writes it)\n"
+    "  --no-backup           do not keep a file that a save replaces as FILE.bak\n"
+    "  --recover             recover the unsaved work of an earlier session on DRAWING.dxf\n"
+    "                        that did not end cleanly, without asking\n"
+    "  --discard-recovery    drop that work without asking\n"
     "  --script FILE         read commands and answers from FILE (- for standard input);\n"
     "                        a line may be up to 64 KiB long\n"
     "  --serve               show the drawing in a web page on this machine and take the\n"
@@ -31,6 +35,9 @@ const char kUsage[] =
     "prompt lists them. Blank lines and lines starting with # are skipped. At a terminal, Esc\n"
     "cancels a prompt and Ctrl-C the running command; at the Command: prompt Ctrl-C and\n"
     "Ctrl-D do what quit does.\n"
+    "\n"
+    "Every change is kept in a journal in the user's state folder until the session ends\n"
+    "cleanly, so that work lost to a crash is recovered at the next start.\n"
     "\n"
     "Exit status: 0 success, 1 failure (unreadable drawing or module, failed save, bad\n"
     "script line), 2 bad usage.\n";
@@ -76,6 +83,12 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
             o.version = true;
         } else if (arg == "--overwrite") {
             o.overwrite = true;
+        } else if (arg == "--no-backup") {
+            o.backup = false;
+        } else if (arg == "--recover") {
+            o.recover = true;
+        } else if (arg == "--discard-recovery") {
+            o.discardRecovery = true;
         } else if (arg == "-o" || isOption(arg, "--output")) {
             standin::Result<std::string> value = takeValue(args, i, arg == "-o" ? "-o" : "--output");
             if (!value) return Failure{value.error()};
@@ -105,6 +118,9 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) return o;
     if (portGiven && !o.serve) return Failure{"--port goes with --serve"};
+    if (o.recover && o.discardRecovery) {
+        return Failure{"--recover and --discard-recovery do not go together: choose one"};
+    }
     if (o.serve && !o.script.empty()) {
         return Failure{"--serve and --script do not go together: the page gives the commands"};
     }

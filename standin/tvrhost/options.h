@@ -15,6 +15,9 @@ struct Options {
     std::string module;      // --module: empty for the Tovrandi.arx beside the executable
     std::string script;      // --script: a file of commands and answers; "-" for standard input
     bool overwrite = false;  // the input drawing may be written over
+    bool backup = true;      // a file replaced by a save is kept as FILE.bak (--no-backup: not)
+    bool recover = false;    // --recover: replay an earlier session's unsaved work without asking
+    bool discardRecovery = false;  // --discard-recovery: drop it without asking
     bool serve = false;      // --serve: a page in the browser gives the commands and answers
     int port = 0;            // --port: where --serve listens; 0 picks a free port
     bool help = false;       // --help: print the usage and do nothing else

@@ -113,7 +113,7 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
         lock.lock();
     }
     next.asking = asking_;
-    next.prompt = asking_ == Asking::Pick ? prompt_ : "";
+    next.prompt = asking_ == Asking::Pick || asking_ == Asking::Question ? prompt_ : "";
     state_ = std::move(next);
     ++waits_;
     inFlight_ = false;

@@ -41,29 +41,35 @@
 
 namespace tvrhost {
 
-enum class Asking { Command, Pick, Drag, Stopped };
+// Question: the host asks a yes-or-no question (prompt), as at start about an earlier session's
+// unsaved work.
+enum class Asking { Command, Pick, Drag, Question, Stopped };
 
-// What one revision of the drawing added to the one before: the added labels as a DXF file of
-// their own (dxf::writeAddedLabels) and the JSON array of their outlines, so that a page showing
-// the revision before draws only them.
+// What one revision of the drawing changed from the one before: the labels it shows anew
+// (placed, or brought back by a redo) as a DXF file of their own (dxf::writeAddedLabels) with
+// the JSON array of their outlines, and the JSON array of the handles of the labels it no longer
+// shows (undone), so that a page showing the revision before draws or hides only those.
 struct DrawingChange {
     std::uint64_t revision = 0;
     std::shared_ptr<const std::string> dxf;
     std::shared_ptr<const std::string> labels;
+    std::shared_ptr<const std::string> removed;
 };
 
 struct PageState {
     Asking asking = Asking::Command;
-    std::string prompt;                   // the module's pick prompt, UTF-8; empty otherwise
+    std::string prompt;                   // the module's pick prompt or the host's question, UTF-8
     std::string output;                   // the host's output, the last part of it when long
     std::uint64_t outputStart = 0;        // where output starts in everything printed since start
     std::optional<DraggedLabel> dragged;  // the label being dragged
     std::uint64_t revision = 0;           // changes whenever the drawing does
     bool modified = false;                // unsaved changes
+    bool canUndo = false;                 // a step to undo
+    bool canRedo = false;                 // a step to redo
     std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes, once asked for
     std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
-    // The last few revisions' changes, oldest first; a revision that did more than add labels
-    // has none (the page reads the whole drawing again).
+    // The last few revisions' changes, oldest first; a revision whose change could not be
+    // written has none (the page reads the whole drawing again).
     std::shared_ptr<const std::vector<DrawingChange>> changes;
 
     std::uint64_t outputEnd() const { return outputStart + output.size(); }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <span>
+#include <tuple>
 #include <utility>
+#include <nlohmann/json.hpp>
 
-#include "host_commands.h"
 #include "standin/inspect.h"
 #include "standin/label_extents.h"
 #include "standin/text.h"
@@ -25,42 +26,48 @@ std::string dump(const json& value) {
 // How many changes the page can catch up with before it has to read the whole drawing.
 constexpr std::size_t kChangesKept = 16;
 
-// The labels a pick by point can hit, from the database's entity `first` on, in drawing order
-// (the last drawn is on top), each with the corners of its pick region.
-std::string outlinesJson(const AcDbDatabase& database, std::size_t first = 0) {
-    json labels = json::array();
-    const std::vector<AcDbObjectId> ids = database.entityIds();
-    for (std::size_t i = first; i < ids.size(); ++i) {
-        const AcDbObjectId id = ids[i];
-        const AcDbEntity* entity = database.peek(id);
-        if (entity == nullptr || id.isErased() || !standin::inModelSpace(*entity)) continue;
-        std::optional<standin::LabelOutline> outline = standin::labelOutline(*entity);
-        if (!outline) continue;
-        json corners = json::array();
-        for (const AcGePoint3d& corner : outline->region) corners.push_back(point(corner));
-        labels.push_back({{"handle", standin::handleText(id.handle().value())},
-                          {"corners", std::move(corners)}});
-    }
-    return dump(labels);
+// The label's handle and the corners of the region a pick by point tests, as JSON for the page;
+// empty for a label a pick by point cannot hit (not in model space, erased, or no outline).
+std::string outlineJson(const AcDbDatabase& database, AcDbObjectId id) {
+    const AcDbEntity* entity = database.peek(id);
+    if (entity == nullptr || id.isErased() || !standin::inModelSpace(*entity)) return "";
+    std::optional<standin::LabelOutline> outline = standin::labelOutline(*entity);
+    if (!outline) return "";
+    json corners = json::array();
+    for (const AcGePoint3d& corner : outline->region) corners.push_back(point(corner));
+    return dump({{"handle", standin::handleText(id.handle().value())},
+                 {"corners", std::move(corners)}});
 }
 
-// Two JSON arrays as one: the first's elements, then the second's.
-std::string joinedArrays(const std::string& first, const std::string& second) {
-    if (first == "[]") return second;
-    if (second == "[]") return first;
-    return first.substr(0, first.size() - 1) + "," + second.substr(1);
+// The outlines of the labels with these ids, in their order, as a JSON array's elements.
+std::string outlineElements(const AcDbDatabase& database, std::span<const AcDbObjectId> ids) {
+    std::string elements;
+    for (AcDbObjectId id : ids) {
+        std::string outline = outlineJson(database, id);
+        if (outline.empty()) continue;
+        if (!elements.empty()) elements += ',';
+        elements += outline;
+    }
+    return elements;
 }
 
 }  // namespace
 
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
-                                     std::function<bool()> modified) {
+                                     std::function<bool()> modified,
+                                     std::function<std::pair<bool, bool>()> undoable) {
+    // What the page was last told: the output printed, and which of the labels added since
+    // reading it shows. The outlines of the file's own labels, which take a while to compute for a
+    // large drawing and never change, are computed once.
     struct Seen {
         std::size_t printed = 0;
-        std::optional<DrawingState> drawing;
+        bool published = false;
+        std::vector<bool> shown;  // for each entity from fileLabelCount() on
+        std::string fileOutlines;
     };
     auto seen = std::make_shared<Seen>();
-    return [&drawing, &session, modified = std::move(modified), seen](PageState& state) {
+    return [&drawing, &session, modified = std::move(modified), undoable = std::move(undoable),
+            seen](PageState& state) {
         const std::string& transcript = session.transcript();
         if (transcript.size() < seen->printed) seen->printed = 0;  // the transcript was cleared
         state.appendOutput(transcript.substr(seen->printed));
@@ -69,38 +76,55 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         const AcDbEntity* dragged = session.dragged();
         state.dragged = dragged == nullptr ? std::nullopt : draggedLabel(*dragged);
         state.modified = modified();
+        std::tie(state.canUndo, state.canRedo) = undoable();
 
-        DrawingState now = stateOf(drawing.database());
-        if (seen->drawing == now) return;
-        const std::optional<DrawingState> before = std::exchange(seen->drawing, now);
+        const AcDbDatabase& database = drawing.database();
+        const std::size_t first = drawing.fileLabelCount();
+        std::vector<bool> shown(database.entityCount() - first);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            shown[i] = !database.entityAt(first + i).isErased();
+        }
+        if (seen->published && shown == seen->shown) return;
+        if (!seen->published) {
+            std::vector<AcDbObjectId> fileLabels(first);
+            for (std::size_t i = 0; i < first; ++i) fileLabels[i] = database.entityAt(i);
+            seen->fileOutlines = outlineElements(database, fileLabels);
+        }
+        // What this revision shows that the one before did not (placed, or brought back by a
+        // redo) and what it no longer shows (undone).
+        std::vector<AcDbObjectId> added, now;
+        json removed = json::array();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const bool before = i < seen->shown.size() && seen->shown[i];
+            const AcDbObjectId id = database.entityAt(first + i);
+            if (shown[i]) now.push_back(id);
+            if (shown[i] && !before) added.push_back(id);
+            if (!shown[i] && before) removed.push_back(standin::handleText(id.handle().value()));
+        }
+        const bool firstLook = !seen->published;
+        seen->published = true;
+        seen->shown = std::move(shown);
         state.drawing = nullptr;  // written again when asked for (PageChannel::drawing)
         ++state.revision;
 
-        // Outlines of a large drawing take a while to compute, so after a change that only
-        // added labels those of the added ones are joined to the ones the page had.
-        std::shared_ptr<const std::string> outlines;
+        std::string outlines = seen->fileOutlines;
+        const std::string addedOutlines = outlineElements(database, now);
+        if (!outlines.empty() && !addedOutlines.empty()) outlines += ',';
+        state.labels = std::make_shared<std::string>("[" + outlines + addedOutlines + "]");
+
         auto changes = std::make_shared<std::vector<DrawingChange>>();
-        if (before && before->entities < now.entities) {
-            standin::Result<std::string> added = dxf::writeAddedLabels(drawing, before->entities);
-            if (added) {
-                if (state.changes) {
-                    const std::size_t kept = std::min(state.changes->size(), kChangesKept - 1);
-                    changes->assign(state.changes->end() - static_cast<std::ptrdiff_t>(kept),
-                                    state.changes->end());
-                }
-                auto addedOutlines = std::make_shared<std::string>(
-                    outlinesJson(drawing.database(), before->entities));
-                if (state.labels) {
-                    outlines =
-                        std::make_shared<std::string>(joinedArrays(*state.labels, *addedOutlines));
-                }
-                changes->push_back({state.revision,
-                                    std::make_shared<std::string>(std::move(*added)),
-                                    std::move(addedOutlines)});
+        standin::Result<std::string> dxf = dxf::writeAddedLabels(drawing, added);
+        if (!firstLook && dxf) {
+            if (state.changes) {
+                const std::size_t kept = std::min(state.changes->size(), kChangesKept - 1);
+                changes->assign(state.changes->end() - static_cast<std::ptrdiff_t>(kept),
+                                state.changes->end());
             }
+            changes->push_back(
+                {state.revision, std::make_shared<std::string>(std::move(*dxf)),
+                 std::make_shared<std::string>("[" + outlineElements(database, added) + "]"),
+                 std::make_shared<std::string>(dump(removed))});
         }
-        state.labels = outlines ? std::move(outlines)
-                                : std::make_shared<std::string>(outlinesJson(drawing.database()));
         state.changes = std::move(changes);
     };
 }

@@ -109,6 +109,8 @@ const char* askingName(Asking asking) {
             return "pick";
         case Asking::Drag:
             return "drag";
+        case Asking::Question:
+            return "question";
         case Asking::Stopped:
             return "stopped";
     }
@@ -228,6 +230,8 @@ struct WebServer::Impl {
             {"drag", state.dragged ? json(*state.dragged) : json(nullptr)},
             {"revision", state.revision},
             {"modified", state.modified},
+            {"canUndo", state.canUndo},
+            {"canRedo", state.canRedo},
             {"name", config.drawingName},
             {"output", output},
             {"outputStart", start},
@@ -490,8 +494,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
             }
             if (path_ == "api/added.dxf")
                 return Answer{http::status::ok, change->dxf, "application/dxf"};
-            return Answer{http::status::ok, std::make_shared<const std::string>(
-                                                "{\"labels\":" + *change->labels + "}")};
+            return Answer{http::status::ok,
+                          std::make_shared<const std::string>("{\"labels\":" + *change->labels +
+                                                              ",\"removed\":" + *change->removed +
+                                                              "}")};
         }
         if (path_ == "api/drawing.dxf") {
             awaitHost(Awaiting::Drawing, server_.channel.askForDrawing());

@@ -195,6 +195,11 @@ TEST(DrawingTest, WritesACopiedTextWithNewHandleTextAndPoints) {
 TEST(DrawingTest, WritesTheLabelsAddedFromAnEntityOnAsAFileOfTheirOwn) {
     auto drawing = parse(kDrawing2000);
     const std::size_t fileCount = drawing->fileLabelCount();
+    const auto from = [&drawing](std::size_t first) {
+        std::vector<AcDbObjectId> ids = drawing->database().entityIds();
+        ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first));
+        return ids;
+    };
     appendCopy(*drawing, 0x2A, u"1", {11, 12, 0});
     appendCopy(*drawing, 0x2B, u"2", {1, 2, 0});
     // The header and the tables as they are, then only the labels asked for.
@@ -202,11 +207,11 @@ TEST(DrawingTest, WritesTheLabelsAddedFromAnEntityOnAsAFileOfTheirOwn) {
     const std::string second =
         "0 MTEXT|5 41|330 1F|100 AcDbEntity|8 0|100 AcDbMText|10 1.0|20 2.0|30 0.0|40 3.0|"
         "41 10.0|71 5|1 2|7 Standard|11 0.0|21 1.0|31 0.0|1001 APP|1000 kept|";
-    standin::Result<std::string> last = writeAddedLabels(*drawing, fileCount + 1);
+    standin::Result<std::string> last = writeAddedLabels(*drawing, from(fileCount + 1));
     ASSERT_EQ("", last.error());
     EXPECT_EQ(dxfOf(frame + "0 SECTION|2 ENTITIES|" + second + "0 ENDSEC|0 EOF"), *last);
 
-    standin::Result<std::string> both = writeAddedLabels(*drawing, fileCount);
+    standin::Result<std::string> both = writeAddedLabels(*drawing, from(fileCount));
     ASSERT_EQ("", both.error());
     auto reread = parse(*both);
     ASSERT_TRUE(reread);
@@ -215,7 +220,7 @@ TEST(DrawingTest, WritesTheLabelsAddedFromAnEntityOnAsAFileOfTheirOwn) {
 
     auto* line = standin::makeEntity(u"LINE").release();
     drawing->database().appendToModelSpace(line);
-    EXPECT_NE("", writeAddedLabels(*drawing, fileCount + 2).error());
+    EXPECT_NE("", writeAddedLabels(*drawing, from(fileCount + 2)).error());
 }
 
 TEST(DrawingTest, HandlesNeverWrapAndTheSavedSeedIsNeverZero) {

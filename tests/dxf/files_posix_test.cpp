@@ -293,7 +293,7 @@ TEST(DrawingTest, WritesNothingOnceTheFileWasChangedInPlace) {
                                 " was changed by another program after it was read; read it "
                                 "again before writing the drawing";
     EXPECT_EQ(refused, writeDrawing(**again).error());
-    EXPECT_EQ(refused, writeAddedLabels(**again, 0).error());
+    EXPECT_EQ(refused, writeAddedLabels(**again, {}).error());
     const std::filesystem::path copy = folder / "copy.dxf";
     EXPECT_EQ(copy.string() + ": " + refused, saveDrawing(**again, copy).error());
     EXPECT_FALSE(std::filesystem::exists(copy));

@@ -31,6 +31,10 @@ AcGePoint3d labelAnchor(const AcDbEntity& label) {
 }
 
 std::string placedLabelLine(const AcDbDatabase& database, AcDbObjectId id) {
+    return labelLine("Placed", database, id);
+}
+
+std::string labelLine(std::string_view verb, const AcDbDatabase& database, AcDbObjectId id) {
     const AcDbEntity* entity = database.peek(id);
     if (entity == nullptr) return "";
     std::u16string stored;
@@ -41,7 +45,7 @@ std::string placedLabelLine(const AcDbDatabase& database, AcDbObjectId id) {
     } else {
         return "";
     }
-    return "Placed " + handleText(id.handle().value()) + " \"" + toUtf8(stored) + "\" at " +
+    return std::string(verb) + " " + handleText(id.handle().value()) + " \"" + toUtf8(stored) + "\" at " +
            pointText(labelAnchor(*entity));
 }
 

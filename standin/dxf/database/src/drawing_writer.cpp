@@ -3,6 +3,7 @@
 // when saving: the pieces go from the document's buffer to the file.
 #include <algorithm>
 #include <deque>
+#include <span>
 
 #include "dxf/file_replace.h"
 #include "label_record.h"
@@ -37,24 +38,24 @@ std::string entityName(const AcDbEntity& entity) {
     return name.empty() ? "unnamed" : name;
 }
 
-// The records of the labels added since reading, from the database's entity `first` on, in the
-// file's layout, and the largest handle they were given (0 when none). Fails on an added entity
-// that is no label.
+// The records of labels added since reading (the erased ones left out), in the file's layout,
+// and the largest handle they were given (0 when none). Fails on an added entity that is no
+// label.
 struct NewRecords {
     std::string records;
     std::uint64_t largestHandle = 0;
 };
 
-standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded, std::size_t first) {
+standin::Result<NewRecords> newLabelRecords(const Drawing& d, bool padded,
+                                            std::span<const AcDbObjectId> ids) {
     const Document& doc = d.document();
     const AcDbDatabase& database = d.database();
     const std::string_view eol = doc.lineEnding();
     const bool drawingHasHandles = d.handseedEnd() > d.handseedBegin() || doc.largestHandle() > 0;
 
     NewRecords out;
-    for (std::size_t i = std::max(first, d.fileLabelCount()); i < database.entityCount(); ++i) {
-        const AcDbObjectId id = database.entityAt(i);
-        if (id.isErased()) continue;
+    for (const AcDbObjectId id : ids) {
+        if (id.isErased() || d.isFileLabel(id)) continue;
         const AcDbEntity* label = database.peek(id);
         if (!AcDbText::cast(label) && !AcDbMText::cast(label)) {
             return standin::Failure{
@@ -131,7 +132,11 @@ standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
     }
     const std::string_view bytes = doc.bytes();
     const bool padded = paddedCodes(doc);
-    standin::Result<NewRecords> added = newLabelRecords(d, padded, 0);
+    std::vector<AcDbObjectId> ids;
+    for (std::size_t i = d.fileLabelCount(); i < d.database().entityCount(); ++i) {
+        ids.push_back(d.database().entityAt(i));
+    }
+    standin::Result<NewRecords> added = newLabelRecords(d, padded, ids);
     if (!added) return standin::Failure{added.error()};
 
     std::vector<Edit> edits;
@@ -170,13 +175,14 @@ standin::Result<std::string> writeDrawing(const Drawing& drawing) {
     return bytes;
 }
 
-standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_t first) {
+standin::Result<std::string> writeAddedLabels(const Drawing& drawing,
+                                              std::span<const AcDbObjectId> ids) {
     const Document& doc = drawing.document();
     if (standin::Result<void> unchanged = doc.checkUnchanged(); !unchanged) {
         return standin::Failure{unchanged.error()};
     }
     const bool padded = paddedCodes(doc);
-    standin::Result<NewRecords> added = newLabelRecords(drawing, padded, first);
+    standin::Result<NewRecords> added = newLabelRecords(drawing, padded, ids);
     if (!added) return standin::Failure{added.error()};
     const std::string eol(doc.lineEnding());
     std::string out;
@@ -188,11 +194,12 @@ standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_
     return out;
 }
 
-standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path) {
+standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path,
+                                  bool backup) {
     standin::Result<DrawingBytes> out = drawingPieces(drawing);
     standin::Result<void> saved =
         out ? replaceFile(path, out->pieces,
-                          {drawing.document().bytes(), drawing.document().mapping()})
+                          {drawing.document().bytes(), drawing.document().mapping()}, backup)
             : standin::Failure{out.error()};
     if (!saved) return standin::Failure{standin::utf8Of(path) + ": " + saved.error()};
     return saved;

@@ -71,6 +71,15 @@ struct Target {
     mode_t mode = 0;
 };
 
+// Whether the user may not write the file, as an editor decides before saving over it (the
+// rename that replaces it needs only the folder's permission). Root may write any file, but an
+// editor refuses a file without a single write bit to root too.
+bool readOnly(const std::filesystem::path& path, mode_t mode) {
+    if (geteuid() == 0) return (mode & 0222) == 0;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
 standin::Result<Target> resolve(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int links = 0;; ++links) {
@@ -84,6 +93,7 @@ standin::Result<Target> resolve(const std::filesystem::path& path) {
                 return standin::Failure{notARegularFile(status.st_mode) +
                                         "; only a regular file is replaced"};
             }
+            if (readOnly(current, status.st_mode)) return standin::Failure{"it is read-only"};
             return Target{current, true, status.st_mode & 07777};
         }
         if (links == kMaxLinks) return standin::Failure{"its symbolic links form a loop"};
@@ -105,6 +115,83 @@ std::string temporaryName(const std::string& name, long nameMax, std::mt19937_64
     const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
     const std::size_t room = limit > tail.size() + 1 ? limit - tail.size() - 1 : 0;
     return "." + name.substr(0, room) + tail;
+}
+
+// Copies the whole of one open file into another.
+bool copyAll(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            done += written;
+        }
+    }
+}
+
+// Whether linkat failed because the filesystem has no hard links (FAT, some network ones).
+bool noHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == EXDEV;
+}
+
+// Makes FILE.bak in the folder the file `name` as it is now, whole: a second name for the same
+// file (which the rename that then replaces `name` leaves as the only one), or where the
+// filesystem has no hard links a copy, synced. Either takes the .bak's place in one rename, so
+// the .bak is always a complete copy: the one before, or this.
+standin::Result<void> keepBackup(int folder, const std::string& name, mode_t mode, long nameMax,
+                                 std::mt19937_64& random) {
+    const std::string backup = name + kBackupSuffix;
+    const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : NAME_MAX;
+    if (backup.size() > limit) {
+        return standin::Failure{"cannot keep its backup: " + backup + " is too long a name"};
+    }
+    struct stat existing;
+    if (fstatat(folder, backup.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(existing.st_mode)) {
+        const std::string why = S_ISLNK(existing.st_mode) ? std::string("it is a symbolic link")
+                                                          : notARegularFile(existing.st_mode);
+        return standin::Failure{"cannot keep its backup " + backup + ": " + why};
+    }
+    NamedTemporary temporary(folder);
+    bool linked = true;
+    for (int attempt = 0; linked && temporary.name().empty(); ++attempt) {
+        const std::string candidate = temporaryName(backup, nameMax, random);
+        if (linkat(folder, name.c_str(), folder, candidate.c_str(), 0) == 0) {
+            temporary.set(candidate);
+        } else if (noHardLinks(errno)) {
+            linked = false;
+        } else if (errno != EEXIST || attempt == kNameAttempts) {
+            return failed("cannot keep its backup");
+        }
+    }
+    if (!linked) {
+        const standin::UniqueFd from(openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC));
+        if (from.get() < 0) return failed("cannot keep its backup");
+        standin::UniqueFd to;
+        for (int attempt = 0; to.get() < 0; ++attempt) {
+            const std::string candidate = temporaryName(backup, nameMax, random);
+            to = standin::UniqueFd(openat(folder, candidate.c_str(),
+                                          O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            if (to.get() >= 0) {
+                temporary.set(candidate);
+            } else if (errno != EEXIST || attempt == kNameAttempts) {
+                return failed("cannot keep its backup");
+            }
+        }
+        if (!copyAll(from.get(), to.get()) || fsync(to.get()) != 0) {
+            return failed("cannot keep its backup");
+        }
+    }
+    if (renameat(folder, temporary.name().c_str(), folder, backup.c_str()) != 0) {
+        return failed("cannot keep its backup");
+    }
+    temporary.kept();
+    return {};
 }
 
 bool writeAll(int fd, std::span<const std::string_view> pieces, MappedSource source) {
@@ -146,7 +233,8 @@ std::string notARegularFile(unsigned mode) {
 }
 
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces, MappedSource source) {
+                                  std::span<const std::string_view> pieces, MappedSource source,
+                                  bool backup) {
     standin::Result<Target> resolved = resolve(path);
     if (!resolved) return standin::Failure{resolved.error()};
     const Target& target = *resolved;
@@ -206,6 +294,10 @@ standin::Result<void> replaceFile(const std::filesystem::path& path,
         }
     }
     if (!linkedAsTarget) {
+        if (backup && target.exists) {
+            standin::Result<void> kept = keepBackup(folder.get(), name, target.mode, nameMax, random);
+            if (!kept) return kept;
+        }
         if (renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {
             return failed("cannot replace the file");
         }

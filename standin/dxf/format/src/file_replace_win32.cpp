@@ -92,6 +92,9 @@ standin::Result<std::filesystem::path> resolve(const std::filesystem::path& path
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return standin::Failure{"it is a folder; only a regular file is replaced"};
     }
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        return standin::Failure{"it is read-only"};
+    }
     std::wstring final(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFinalPathNameByHandleW(
@@ -121,6 +124,50 @@ std::wstring temporaryName(const std::wstring& name, std::mt19937_64& random) {
     return L"." + kept + tail;
 }
 
+// Makes FILE.bak beside the file its content as it is now, whole: a second name for the same
+// file (which the move that then replaces the file leaves as the only one), or where the volume
+// has no hard links (FAT) a copy, flushed. Either takes the .bak's place in one move, so the
+// .bak is always a complete copy: the one before, or this.
+standin::Result<void> keepBackup(const std::filesystem::path& file, std::mt19937_64& random) {
+    const std::filesystem::path backup = backupPath(file);
+    const std::wstring backupName = backup.filename().wstring();
+    if (backupName.size() > kNameMax) {
+        return standin::Failure{"cannot keep its backup: " + standin::fromWide(backupName) +
+                                " is too long a name"};
+    }
+    const DWORD attributes = GetFileAttributesW(backup.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        return standin::Failure{"cannot keep its backup " + standin::fromWide(backupName) +
+                                ": it is not a regular file"};
+    }
+    const std::filesystem::path folder = backup.parent_path();
+    NamedTemporary temporary;
+    bool copied = false;
+    for (int attempt = 0; temporary.path().empty(); ++attempt) {
+        std::wstring candidate = (folder / temporaryName(backupName, random)).wstring();
+        if (CreateHardLinkW(candidate.c_str(), file.c_str(), nullptr)) {
+            temporary.set(std::move(candidate));
+        } else if (CopyFileW(file.c_str(), candidate.c_str(), TRUE)) {
+            temporary.set(std::move(candidate));
+            copied = true;
+        } else if (GetLastError() != ERROR_FILE_EXISTS || attempt == kNameAttempts) {
+            return failed("cannot keep its backup");
+        }
+    }
+    if (copied) {
+        const standin::UniqueHandle copy(CreateFileW(temporary.path().c_str(), GENERIC_WRITE, 0,
+                                                     nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!copy || !FlushFileBuffers(copy.get())) return failed("cannot keep its backup");
+    }
+    if (!MoveFileExW(temporary.path().c_str(), backup.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return failed("cannot keep its backup");
+    }
+    temporary.kept();
+    return {};
+}
+
 bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
     for (std::string_view piece : pieces) {
         while (!piece.empty()) {
@@ -139,7 +186,8 @@ bool writeAll(HANDLE file, std::span<const std::string_view> pieces) {
 
 // Files are read into copies here, never mapped, so every piece is written from memory.
 standin::Result<void> replaceFile(const std::filesystem::path& path,
-                                  std::span<const std::string_view> pieces, MappedSource) {
+                                  std::span<const std::string_view> pieces, MappedSource,
+                                  bool backup) {
     standin::Result<std::filesystem::path> resolved = resolve(path);
     if (!resolved) return standin::Failure{resolved.error()};
     const std::filesystem::path& target = *resolved;
@@ -164,6 +212,10 @@ standin::Result<void> replaceFile(const std::filesystem::path& path,
     if (!writeAll(file.get(), pieces)) return failed("cannot write the temporary file");
     if (!FlushFileBuffers(file.get())) return failed("cannot write the temporary file");
     file = standin::UniqueHandle();  // a file still open cannot take another's place
+    if (backup && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        standin::Result<void> kept = keepBackup(target, random);
+        if (!kept) return kept;
+    }
     if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return failed("cannot replace the file");

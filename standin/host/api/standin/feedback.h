@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "arx/db.h"
 #include "arx/ge.h"
@@ -24,5 +25,7 @@ AcGePoint3d labelAnchor(const AcDbEntity& label);
 // text as stored and where it shows, e.g. `Placed A1 "161.86" at 331.43,-22`. Empty when the id
 // names no label.
 std::string placedLabelLine(const AcDbDatabase& database, AcDbObjectId id);
+// The same line for another step done to a label (its verb first: "Undone", "Redone").
+std::string labelLine(std::string_view verb, const AcDbDatabase& database, AcDbObjectId id);
 
 }  // namespace standin

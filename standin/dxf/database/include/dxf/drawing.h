@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -160,17 +161,20 @@ ReadResult parseDrawing(std::string bytes, std::string name);
 // The drawing as DXF bytes, or the message saying what cannot be written.
 standin::Result<std::string> writeDrawing(const Drawing& drawing);
 
-// The labels appended from the database's entity `first` on (an index into entityIds(), at
-// least fileLabelCount()), as a DXF file of their own: the file's HEADER and TABLES
-// sections as they are (the layers' colours and the styles the labels use) and an ENTITIES
-// section holding only their records, as writeDrawing writes them. For a viewer that adds
-// what was added to the drawing it shows instead of reading the whole drawing again.
-standin::Result<std::string> writeAddedLabels(const Drawing& drawing, std::size_t first);
+// Labels appended to the database since reading (ids of others, and erased ones, are passed
+// over), as a DXF file of their own: the file's HEADER and TABLES sections as they are (the
+// layers' colours and the styles the labels use) and an ENTITIES section holding only their
+// records, as writeDrawing writes them. For a viewer that adds what was added to the drawing it
+// shows (or brought back by a redo) instead of reading the whole drawing again.
+standin::Result<std::string> writeAddedLabels(const Drawing& drawing,
+                                              std::span<const AcDbObjectId> ids);
 
 // Writes the drawing to `path` whole or not at all (file_replace.h says how: only a regular
-// file or a new one, through symbolic links, never leaving a temporary behind). On failure the
-// message is "PATH: why", and nothing was saved. Whether `path` may be the file the drawing was
-// read from is the caller's decision.
-standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path);
+// file or a new one, through symbolic links, never over a read-only file, never leaving a
+// temporary behind; with `backup`, the file replaced kept as PATH.bak). On failure the message
+// is "PATH: why", and nothing was saved. Whether `path` may be the file the drawing was read
+// from is the caller's decision.
+standin::Result<void> saveDrawing(const Drawing& drawing, const std::filesystem::path& path,
+                                  bool backup = false);
 
 }  // namespace dxf

@@ -9,6 +9,12 @@
 //   - through symbolic links, the file they name is written and the links stay: a dangling
 //     link creates the file it names, a loop of links is refused;
 //   - an existing file keeps its permissions; a new one gets the usual ones (0666 less umask);
+//   - a file the user may not write (its permissions, or to root a file without a single write
+//     bit, which an editor refuses too) is refused as "it is read-only" and left alone;
+//   - with `backup`, an existing file's content is first kept whole as FILE.bak beside it (one
+//     generation: the .bak before is replaced), through the same renames, so that at every moment
+//     the file holds its old content or the new, and the .bak a complete copy of an earlier one.
+//     Its full name plus .bak, so that plan.dxf's never takes the place of plan.dwg's plan.bak;
 //   - the data goes to a temporary file without a name (O_TMPFILE), linked in only once
 //     complete and on disk; where the filesystem has no such files (or /proc, through which
 //     they get their name, is missing), to a named temporary beside the target. Either way
@@ -38,8 +44,17 @@ struct MappedSource {
     const FileMapping* mapping = nullptr;
 };
 
+inline constexpr char kBackupSuffix[] = ".bak";
+
+// FILE.bak for FILE.
+inline std::filesystem::path backupPath(const std::filesystem::path& file) {
+    std::filesystem::path backup = file;
+    backup += kBackupSuffix;
+    return backup;
+}
+
 standin::Result<void> replaceFile(const std::filesystem::path& path,
                                   std::span<const std::string_view> pieces,
-                                  MappedSource source = {});
+                                  MappedSource source = {}, bool backup = false);
 
 }  // namespace dxf
