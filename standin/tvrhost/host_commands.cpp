@@ -232,8 +232,8 @@ bool saveDrawing(Host& host, const std::string& path) {
     }
     const std::filesystem::path target = standin::pathFromUtf8(path);
     std::error_code error;
-    if (std::filesystem::is_regular_file(target, error) && std::filesystem::file_size(target, error) > 0 &&
-        !dxf::isDrawingFile(target)) {
+    if (std::filesystem::is_regular_file(target, error) &&
+        std::filesystem::file_size(target, error) > 0 && !dxf::isDrawingFile(target)) {
         host.print("Not saved: " + path +
                    " is not a DXF drawing; tvrhost replaces only drawings (save under another "
                    "name).\n");

@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-standin::Failure failed(const std::string& what) {
-    return {what + ": " + std::strerror(errno)};
-}
+standin::Failure failed(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
 
 // A new entry of a folder is on disk only once the folder is; some filesystems cannot sync one.
 bool syncFolder(const fs::path& folder) {

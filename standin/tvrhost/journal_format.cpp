@@ -135,8 +135,8 @@ JournalContents parseJournal(std::string_view bytes) {
         const std::uint32_t length = frame.u32();
         const std::string_view checksum = frame.raw(kChecksumBytes);
         if (length > kMaxRecordBytes) {
-            contents.stopped = "a record is damaged (it claims " + std::to_string(length) +
-                               " bytes)";
+            contents.stopped =
+                "a record is damaged (it claims " + std::to_string(length) + " bytes)";
             break;
         }
         if (rest.size() - kLengthBytes - kChecksumBytes < length) {

@@ -26,11 +26,11 @@
 #include "standin/feedback.h"
 #include "standin/host_text.h"
 #include "standin/inspect.h"
+#include "standin/label_snapshot.h"
 #include "standin/module_loader.h"
 #include "standin/path_text.h"
 #include "standin/result.h"
 #include "standin/session.h"
-#include "standin/label_snapshot.h"
 #include "standin/text.h"
 #include "standin/undo_history.h"
 #include "standin/utf.h"
@@ -172,8 +172,10 @@ std::optional<bool> askYesOrNo(tvrhost::Host& host, tvrhost::PageChannel* page,
 // failed save on the way out. A clean end removes the journal; work neither saved nor dropped
 // stays in it for the next start.
 int finish(tvrhost::Host& host, standin::Session& session, const std::string& name) {
-    const std::string kept = "tvrhost: the unsaved changes are kept in the journal: start tvrhost "
-                             "on " + name + " again to recover them\n";
+    const std::string kept =
+        "tvrhost: the unsaved changes are kept in the journal: start tvrhost "
+        "on " +
+        name + " again to recover them\n";
     if (host.reader.failed()) {
         if (host.modified()) {
             session.printUtf8("Script stopped; the changes were not saved.\n");
@@ -290,10 +292,9 @@ int main(int argc, char** argv) {
     });
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
-        channel.setPublisher(
-            tvrhost::pagePublisher(drawing, session, [&host] { return host.modified(); }, [&history] {
-                return std::pair(history.canUndo(), history.canRedo());
-            }));
+        channel.setPublisher(tvrhost::pagePublisher(
+            drawing, session, [&host] { return host.modified(); },
+            [&history] { return std::pair(history.canUndo(), history.canRedo()); }));
         channel.setCopier([&drawing] { return dxf::writeDrawing(drawing); });
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,

@@ -90,7 +90,8 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--discard-recovery") {
             o.discardRecovery = true;
         } else if (arg == "-o" || isOption(arg, "--output")) {
-            standin::Result<std::string> value = takeValue(args, i, arg == "-o" ? "-o" : "--output");
+            standin::Result<std::string> value =
+                takeValue(args, i, arg == "-o" ? "-o" : "--output");
             if (!value) return Failure{value.error()};
             o.output = *value;
         } else if (isOption(arg, "--script")) {

@@ -18,10 +18,10 @@ struct Options {
     bool backup = true;      // a file replaced by a save is kept as FILE.bak (--no-backup: not)
     bool recover = false;    // --recover: replay an earlier session's unsaved work without asking
     bool discardRecovery = false;  // --discard-recovery: drop it without asking
-    bool serve = false;      // --serve: a page in the browser gives the commands and answers
-    int port = 0;            // --port: where --serve listens; 0 picks a free port
-    bool help = false;       // --help: print the usage and do nothing else
-    bool version = false;    // --version: print the version and do nothing else
+    bool serve = false;            // --serve: a page in the browser gives the commands and answers
+    int port = 0;                  // --port: where --serve listens; 0 picks a free port
+    bool help = false;             // --help: print the usage and do nothing else
+    bool version = false;          // --version: print the version and do nothing else
 };
 
 // args excludes the program name. On failure, the usage error's message.

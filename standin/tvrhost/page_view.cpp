@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <tuple>
 #include <utility>
-#include <nlohmann/json.hpp>
 
 #include "standin/inspect.h"
 #include "standin/label_extents.h"

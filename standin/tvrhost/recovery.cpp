@@ -148,8 +148,9 @@ void recoverEarlierSession(Host& host, RecoveryChoice choice,
                            const std::function<standin::Result<JournalHeader>()>& current,
                            const std::string& name, std::ostream& errors) {
     Journal& journal = host.journal;
-    const std::string unprotected = "; this session keeps no journal (its work is not recovered "
-                                    "after a crash)\n";
+    const std::string unprotected =
+        "; this session keeps no journal (its work is not recovered "
+        "after a crash)\n";
     JournalFile::Opened opened = JournalFile::open(journal.path(), false);
     switch (opened.status) {
         case JournalFile::Status::Missing:
@@ -206,15 +207,14 @@ void recoverEarlierSession(Host& host, RecoveryChoice choice,
         file.remove();
         return;
     }
-    std::string found = describe(work) + (work.placed + work.undone == 1 ? " was" : " were") +
-                        " not saved";
+    std::string found =
+        describe(work) + (work.placed + work.undone == 1 ? " was" : " were") + " not saved";
     if (!contents.stopped.empty()) {
         found += " (" + contents.stopped + "; every step before it is there)";
     }
     if (choice == RecoveryChoice::Ask) {
         if (!host.ask) {
-            errors << "tvrhost: an earlier session on " << name
-                   << " did not end cleanly: " << found
+            errors << "tvrhost: an earlier session on " << name << " did not end cleanly: " << found
                    << ". Its journal is kept: start tvrhost with --recover to recover the work, "
                       "or with --discard-recovery to drop it"
                    << unprotected;

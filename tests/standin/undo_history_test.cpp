@@ -1,5 +1,7 @@
 // The host's undo and redo against the database: which labels the drawing holds after each
 // step, what undo and redo give back, and the states that tell what was saved.
+#include "standin/undo_history.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "host_fixture.h"
 #include "standin/label_snapshot.h"
-#include "standin/undo_history.h"
 
 namespace {
 
@@ -133,11 +134,10 @@ TEST(LabelSnapshot, MakesTheSameLabelAgain) {
     mtext->setAttachment(AcDbMText::kBottomRight);
     mtext->setDirection({0, 1, 0});
     const AcDbObjectId source = host.database.addEntity(std::move(mtext));
-    std::unique_ptr<AcDbEntity> copy(
-        static_cast<AcDbEntity*>(host.database.peek(source)->clone()));
+    std::unique_ptr<AcDbEntity> copy(static_cast<AcDbEntity*>(host.database.peek(source)->clone()));
 
-    for (const AcDbEntity* label : {static_cast<const AcDbEntity*>(text.get()),
-                                    static_cast<const AcDbEntity*>(copy.get())}) {
+    for (const AcDbEntity* label :
+         {static_cast<const AcDbEntity*>(text.get()), static_cast<const AcDbEntity*>(copy.get())}) {
         const std::string snapshot = standin::labelSnapshot(*label);
         std::unique_ptr<AcDbEntity> again = standin::labelFromSnapshot(snapshot);
         ASSERT_NE(again, nullptr);

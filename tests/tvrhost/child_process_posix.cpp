@@ -2,8 +2,12 @@
 #include "child_process_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "tvrhost_fixture.h"
 
@@ -45,5 +49,67 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     run.err = readFile(err);
     return run;
 }
+
+void useStateFolder(const fs::path& folder) { setenv("XDG_STATE_HOME", folder.c_str(), 1); }
+
+struct RunningProgram::Impl {
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+    std::string shown;
+    std::size_t matched = 0;
+};
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const fs::path& cwd)
+    : impl_(std::make_unique<Impl>()) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    impl_->pid = fork();
+    if (impl_->pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        execIn(cwd, program, args);
+    }
+    close(in[0]);
+    close(out[1]);
+    impl_->in = in[1];
+    impl_->out = out[0];
+}
+
+RunningProgram::~RunningProgram() {
+    kill();
+    if (impl_->in >= 0) close(impl_->in);
+    if (impl_->out >= 0) close(impl_->out);
+}
+
+void RunningProgram::send(const std::string& lines) {
+    ASSERT_EQ(write(impl_->in, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+}
+
+bool RunningProgram::waitFor(const std::string& text) {
+    for (;;) {
+        const std::size_t found = impl_->shown.find(text, impl_->matched);
+        if (found != std::string::npos) {
+            impl_->matched = found + text.size();
+            return true;
+        }
+        pollfd output{impl_->out, POLLIN, 0};
+        char buffer[4096];
+        if (poll(&output, 1, 60000) <= 0) return false;
+        const ssize_t n = read(impl_->out, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        impl_->shown.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void RunningProgram::kill() {
+    if (impl_->pid <= 0) return;
+    ::kill(impl_->pid, SIGKILL);
+    waitpid(impl_->pid, nullptr, 0);
+    impl_->pid = -1;
+}
+
+const std::string& RunningProgram::shown() const { return impl_->shown; }
 
 }  // namespace tvrhost_test

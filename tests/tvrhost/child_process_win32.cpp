@@ -43,6 +43,93 @@ standin::UniqueHandle inheritable(const fs::path& path, DWORD access, DWORD disp
 
 bool linuxAtHand() { return false; }
 
+void useStateFolder(const fs::path& folder) {
+    _wputenv_s(L"LOCALAPPDATA", folder.wstring().c_str());
+}
+
+struct RunningProgram::Impl {
+    standin::UniqueHandle process;
+    standin::UniqueHandle in;
+    standin::UniqueHandle out;
+    std::string shown;
+    std::size_t matched = 0;
+};
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const fs::path& cwd)
+    : impl_(std::make_unique<Impl>()) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr, parentIn = nullptr, parentOut = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &parentIn, &inherit, 0)) return;
+    if (!CreatePipe(&parentOut, &childOut, &inherit, 0)) return;
+    const standin::UniqueHandle childInOwned(childIn), childOutOwned(childOut);
+    impl_->in = standin::UniqueHandle(parentIn);
+    impl_->out = standin::UniqueHandle(parentOut);
+    // The parent's ends stay out of the child, or its input would never end.
+    SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
+    std::wstring commandLine = quoted(standin::toWide(program));
+    for (const std::string& arg : args) commandLine += L" " + quoted(standin::toWide(arg));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        cwd.c_str(), &startup, &child)) {
+        return;
+    }
+    impl_->process = standin::UniqueHandle(child.hProcess);
+    CloseHandle(child.hThread);
+}
+
+RunningProgram::~RunningProgram() { kill(); }
+
+void RunningProgram::send(const std::string& lines) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(impl_->in.get(), lines.data(), static_cast<DWORD>(lines.size()), &written,
+                          nullptr));
+    ASSERT_EQ(written, lines.size());
+}
+
+bool RunningProgram::waitFor(const std::string& text) {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    for (;;) {
+        const std::size_t found = impl_->shown.find(text, impl_->matched);
+        if (found != std::string::npos) {
+            impl_->matched = found + text.size();
+            return true;
+        }
+        // A pipe cannot be waited on with a timeout: it is looked at until something is there.
+        DWORD available = 0;
+        if (!PeekNamedPipe(impl_->out.get(), nullptr, 0, nullptr, &available, nullptr)) {
+            return false;
+        }
+        if (available == 0) {
+            if (GetTickCount64() > deadline) return false;
+            Sleep(10);
+            continue;
+        }
+        char buffer[4096];
+        DWORD n = 0;
+        if (!ReadFile(impl_->out.get(), buffer, sizeof buffer, &n, nullptr) || n == 0) {
+            return false;
+        }
+        impl_->shown.append(buffer, n);
+    }
+}
+
+void RunningProgram::kill() {
+    if (!impl_->process) return;
+    TerminateProcess(impl_->process.get(), 1);
+    WaitForSingleObject(impl_->process.get(), INFINITE);
+    impl_->process = standin::UniqueHandle();
+}
+
+const std::string& RunningProgram::shown() const { return impl_->shown; }
+
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd, const std::string& input) {
     const fs::path in = cwd / ".stdin", out = cwd / ".stdout", err = cwd / ".stderr";

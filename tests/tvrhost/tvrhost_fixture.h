@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -48,6 +49,33 @@ struct Outcome {
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd, const std::string& input = "");
 
+// A program that runs while the test gives it lines and reads what it shows, as a person would;
+// kill() ends it at once, as a crash does (SIGKILL, TerminateProcess). Its standard error goes
+// where the test's does.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void send(const std::string& lines);
+    // Waits until the program has shown text after what earlier waits matched; false when it ends
+    // first or shows nothing new for a minute.
+    bool waitFor(const std::string& text);
+    void kill();
+    const std::string& shown() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Makes the children keep their journals in `folder` (XDG_STATE_HOME, %LOCALAPPDATA%), never in
+// the user's own state folder.
+void useStateFolder(const fs::path& folder);
+
 // Whether Linux's own programs (python3 with ezdxf) and special files (/dev/zero) are at
 // hand: not in the Windows build, whose tests run under Wine.
 bool linuxAtHand();
@@ -71,9 +99,9 @@ class TvrhostTest : public ::testing::Test {
                ("tvrhost_test_" + std::to_string(std::random_device{}()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        useStateFolder(dir_ / "state");
         // A record left by an earlier run of this test must not be checked again.
-        if (!linuxAtHand() && !env("TVR_EZDXF_RECORDS").empty())
-            fs::remove_all(recordFolder());
+        if (!linuxAtHand() && !env("TVR_EZDXF_RECORDS").empty()) fs::remove_all(recordFolder());
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir_);
@@ -94,6 +122,17 @@ class TvrhostTest : public ::testing::Test {
         fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     }
     fs::path samplePlan() { return copyIn(source("examples/road_plan.dxf"), "plan.dxf"); }
+    // Where the children keep their journals.
+    fs::path journals() const { return dir_ / "state" / "tvrhost"; }
+    // The journals there, by name.
+    std::vector<std::string> journalNames() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(journals(), error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
 
     // The built tvrhost, absolute: the tests run it in the scratch folder.
     std::string tvrhostProgram() const {

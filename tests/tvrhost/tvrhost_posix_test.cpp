@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +204,77 @@ TEST_F(TvrhostTest, TerminalEscAndCtrlCCancelAndCtrlCSavesOnQuit) {
     std::string shown = terminal.shown();
     EXPECT_TRUE(shown.ends_with("Command: *Cancel*\nSaved out.dxf\n")) << shown;
     expectEzdxfAccepts(dir_ / "out.dxf", plan, {"85", "161.86", "1", "2"});
+}
+
+// Each step reaches the journal's disk before the host reports it: a probe preloaded into
+// tvrhost notes every write to the journal and every sync of it with how much had been printed
+// then, and the sync of each step's record comes before its line (Placed, Undone, Redone).
+TEST_F(TvrhostTest, EachStepIsOnDiskBeforeItIsReported) {
+    samplePlan();
+    const fs::path log = dir_ / "probe.log";
+    const std::string sanitizer = env("ASAN_OPTIONS");
+    setenv("LD_PRELOAD",
+           (fs::absolute(fs::path(env("TVR_BIN_DIR"))) / "journal_sync_probe.so").c_str(), 1);
+    setenv("TVR_PROBE_LOG", log.c_str(), 1);
+    // A sanitizer's runtime wants to be the first library loaded; the probe comes first here.
+    setenv("ASAN_OPTIONS", (sanitizer + ":verify_asan_link_order=0").c_str(), 1);
+    const std::string place = "tvr\npick 85\npick 8C\nclick ";
+    Outcome run = tvrhost({"plan.dxf"}, place + "1,2\n" + place + "3,4\nundo\nredo\nfrobnicate\n");
+    unsetenv("LD_PRELOAD");
+    unsetenv("TVR_PROBE_LOG");
+    setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
+    ASSERT_EQ(run.status, 1) << run.out << run.err;
+
+    std::vector<std::size_t> reported;
+    for (const char* line : {"\nPlaced A1", "\nPlaced A2", "\nUndone A2", "\nRedone A2"}) {
+        const std::size_t at = run.out.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.out;
+        reported.push_back(at + 1);
+    }
+    std::vector<std::pair<std::string, std::size_t>> events;  // what, and how much was printed
+    std::istringstream notes(readFile(log));
+    std::string what;
+    std::size_t printed = 0;
+    while (notes >> what >> printed) events.emplace_back(what, printed);
+    std::vector<std::size_t> writes;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].first == "write") writes.push_back(i);
+    }
+    ASSERT_EQ(writes.size(), 1 + reported.size()) << "the header, then one record a step";
+    for (std::size_t step = 0; step < reported.size(); ++step) {
+        const std::size_t write = writes[step + 1];
+        ASSERT_LT(write + 1, events.size());
+        EXPECT_EQ(events[write + 1].first, "sync") << "step " << step;
+        EXPECT_LE(events[write + 1].second, reported[step]) << "step " << step;
+    }
+}
+
+// At a terminal the unsaved work of a session that did not end cleanly is offered at start, and
+// saveas over another drawing asks first; answers other than yes or no are asked again.
+TEST_F(TvrhostTest, TerminalOffersRecoveryAndAsksBeforeReplacingADrawing) {
+    samplePlan();
+    copyIn(source("examples/road_plan.dxf"), "other.dxf");
+    const std::string other = readFile(dir_ / "other.dxf");
+    tvrhost({"plan.dxf"}, "tvr\npick 85\npick 8C\nclick 1,2\nfrobnicate\n");
+    Terminal terminal(tvrhostProgram(), {"plan.dxf"}, dir_);
+    terminal.answer("An earlier session on this drawing did not end cleanly: 1 label placed ", "");
+    terminal.answer(" was not saved.\n", "");
+    terminal.answer("Recover the unsaved work? (yes/no) ", "maybe\n");
+    terminal.answer("Answer yes or no.\n", "");
+    terminal.answer("Recover the unsaved work? (yes/no) ", "YES\n");
+    terminal.answer("Recovered: 1 label placed ", "");
+    terminal.answer("Command: ", "saveas other.dxf\n");
+    terminal.answer("other.dxf is a drawing already. Replace it? (yes/no) ", "n\n");
+    terminal.answer("Not saved.\n", "");
+    EXPECT_TRUE(readFile(dir_ / "other.dxf") == other);
+    terminal.answer("Command: ", "saveas other.dxf\n");
+    terminal.answer("other.dxf is a drawing already. Replace it? (yes/no) ", "y\n");
+    terminal.answer("Saved other.dxf\n", "");
+    terminal.answer("Command: ", "quit\n");
+    EXPECT_EQ(terminal.finish(), 0) << terminal.shown();
+    expectEzdxfAccepts(dir_ / "other.dxf", dir_ / "plan.dxf", {"85", "161.86", "1", "2"});
+    EXPECT_TRUE(readFile(dir_ / "other.dxf.bak") == other);
+    EXPECT_TRUE(journalNames().empty());
 }
 
 }  // namespace

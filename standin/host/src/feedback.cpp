@@ -45,8 +45,8 @@ std::string labelLine(std::string_view verb, const AcDbDatabase& database, AcDbO
     } else {
         return "";
     }
-    return std::string(verb) + " " + handleText(id.handle().value()) + " \"" + toUtf8(stored) + "\" at " +
-           pointText(labelAnchor(*entity));
+    return std::string(verb) + " " + handleText(id.handle().value()) + " \"" + toUtf8(stored) +
+           "\" at " + pointText(labelAnchor(*entity));
 }
 
 }  // namespace standin

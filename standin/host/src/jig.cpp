@@ -101,8 +101,7 @@ AcDbObjectId AcEdJig::append() {
         // The module's own messages end without a line feed; the report takes a line of its own.
         const std::string& transcript = session->transcript();
         bool midLine = !transcript.empty() && transcript.back() != '\n';
-        session->printUtf8((midLine ? "\n" : "") + standin::placedLabelLine(database, id) +
-                           "\n");
+        session->printUtf8((midLine ? "\n" : "") + standin::placedLabelLine(database, id) + "\n");
     }
     return id;
 }

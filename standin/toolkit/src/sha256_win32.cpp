@@ -49,8 +49,8 @@ Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 void Sha256::update(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        BCryptHashData(state_->hash,
-                       reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0);
+        BCryptHashData(state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                       chunk, 0);
         bytes.remove_prefix(chunk);
     }
 }

@@ -126,7 +126,8 @@ bool copyAll(int from, int to) {
         if (got < 0) return false;
         if (got == 0) return true;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            const ssize_t written =
+                ::write(to, buffer + done, static_cast<std::size_t>(got - done));
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) return false;
             done += written;
@@ -175,8 +176,8 @@ standin::Result<void> keepBackup(int folder, const std::string& name, mode_t mod
         standin::UniqueFd to;
         for (int attempt = 0; to.get() < 0; ++attempt) {
             const std::string candidate = temporaryName(backup, nameMax, random);
-            to = standin::UniqueFd(openat(folder, candidate.c_str(),
-                                          O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            to = standin::UniqueFd(
+                openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
             if (to.get() >= 0) {
                 temporary.set(candidate);
             } else if (errno != EEXIST || attempt == kNameAttempts) {
@@ -295,7 +296,8 @@ standin::Result<void> replaceFile(const std::filesystem::path& path,
     }
     if (!linkedAsTarget) {
         if (backup && target.exists) {
-            standin::Result<void> kept = keepBackup(folder.get(), name, target.mode, nameMax, random);
+            standin::Result<void> kept =
+                keepBackup(folder.get(), name, target.mode, nameMax, random);
             if (!kept) return kept;
         }
         if (renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {
