@@ -23,7 +23,6 @@
 #include "page_signals.h"
 #include "page_view.h"
 #include "recovery.h"
-#include "standin/feedback.h"
 #include "standin/host_text.h"
 #include "standin/inspect.h"
 #include "standin/label_snapshot.h"
@@ -172,10 +171,8 @@ std::optional<bool> askYesOrNo(tvrhost::Host& host, tvrhost::PageChannel* page,
 // failed save on the way out. A clean end removes the journal; work neither saved nor dropped
 // stays in it for the next start.
 int finish(tvrhost::Host& host, standin::Session& session, const std::string& name) {
-    const std::string kept =
-        "tvrhost: the unsaved changes are kept in the journal: start tvrhost "
-        "on " +
-        name + " again to recover them\n";
+    const std::string kept = "tvrhost: the unsaved changes are kept in the journal: start " +
+                             std::string("tvrhost on ") + name + " again to recover them\n";
     if (host.reader.failed()) {
         if (host.modified()) {
             session.printUtf8("Script stopped; the changes were not saved.\n");

@@ -148,6 +148,7 @@ void recoverEarlierSession(Host& host, RecoveryChoice choice,
                            const std::function<standin::Result<JournalHeader>()>& current,
                            const std::string& name, std::ostream& errors) {
     Journal& journal = host.journal;
+    if (!journal.keeping()) return;  // no state folder: nothing to look in
     const std::string unprotected =
         "; this session keeps no journal (its work is not recovered "
         "after a crash)\n";

@@ -10,15 +10,6 @@
 namespace tvrhost_test {
 namespace {
 
-std::string placements(int n) {
-    std::string lines;
-    for (int i = 1; i <= n; ++i) {
-        lines += "tvr\npick 85\npick 8C\nclick " + std::to_string(i) + "," + std::to_string(2 * i) +
-                 "\n";
-    }
-    return lines;
-}
-
 // Killed after its n-th placement was reported, tvrhost loses none of them: --recover and save
 // write what the session that was not killed writes.
 TEST_F(TvrhostTest, AKilledSessionIsRecoveredExactly) {

@@ -39,6 +39,17 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The lines of n runs of tvr on the sample, each a copy of 85 (ZY K0+412.36; with 8C it reads
+// 161.86), the i-th put down at i,2i.
+inline std::string placements(int n, int from = 1) {
+    std::string lines;
+    for (int i = from; i < from + n; ++i) {
+        lines += "tvr\npick 85\npick 8C\nclick " + std::to_string(i) + "," + std::to_string(2 * i) +
+                 "\n";
+    }
+    return lines;
+}
+
 struct Outcome {
     int status = -1;
     std::string out, err;

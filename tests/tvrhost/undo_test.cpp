@@ -9,17 +9,6 @@
 namespace tvrhost_test {
 namespace {
 
-// n placements of the sample's copy of 85 (ZY K0+412.36, with 8C it reads 161.86), the i-th at
-// i,2i.
-std::string placements(int n, int from = 1) {
-    std::string lines;
-    for (int i = from; i < from + n; ++i) {
-        lines += "tvr\npick 85\npick 8C\nclick " + std::to_string(i) + "," + std::to_string(2 * i) +
-                 "\n";
-    }
-    return lines;
-}
-
 // Undoing every step gives back the opened drawing byte for byte, its handle seed included;
 // redoing every step gives what the session without the undos saves.
 TEST_F(TvrhostTest, UndoAndRedoRoundTripByteForByte) {

@@ -43,23 +43,22 @@ std::uint8_t ByteReader::u8() {
     return field.empty() ? 0 : static_cast<std::uint8_t>(field[0]);
 }
 
-std::uint32_t ByteReader::u32() {
-    std::uint32_t value = 0;
-    std::string_view field = take(4);
+namespace {
+
+// The little-endian number in the bytes; 0 for none.
+std::uint64_t littleEndian(std::string_view field) {
+    std::uint64_t value = 0;
     for (std::size_t i = field.size(); i-- > 0;) {
         value = value << 8 | static_cast<std::uint8_t>(field[i]);
     }
     return value;
 }
 
-std::uint64_t ByteReader::u64() {
-    std::uint64_t value = 0;
-    std::string_view field = take(8);
-    for (std::size_t i = field.size(); i-- > 0;) {
-        value = value << 8 | static_cast<std::uint8_t>(field[i]);
-    }
-    return value;
-}
+}  // namespace
+
+std::uint32_t ByteReader::u32() { return static_cast<std::uint32_t>(littleEndian(take(4))); }
+
+std::uint64_t ByteReader::u64() { return littleEndian(take(8)); }
 
 double ByteReader::f64() { return std::bit_cast<double>(u64()); }
 
