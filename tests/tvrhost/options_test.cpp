@@ -17,6 +17,8 @@ std::string describe(const std::vector<std::string>& args) {
 std::string dump(const Options& o) {
     return "drawing=" + o.drawing + " output=" + o.output + " module=" + o.module +
            " script=" + o.script + (o.overwrite ? " overwrite" : "") +
+           (o.backup ? "" : " no-backup") + (o.recover ? " recover" : "") +
+           (o.discardRecovery ? " discard-recovery" : "") +
            (o.serve ? " serve port=" + std::to_string(o.port) : "");
 }
 
@@ -39,6 +41,10 @@ TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
          "drawing=plan.dxf output=o.dxf module= script= serve port=8080"},
         {{"plan.dxf", "--port=65535", "--serve"},
          "drawing=plan.dxf output= module= script= serve port=65535"},
+        {{"--no-backup", "--recover", "plan.dxf"},
+         "drawing=plan.dxf output= module= script= no-backup recover"},
+        {{"plan.dxf", "--discard-recovery"},
+         "drawing=plan.dxf output= module= script= discard-recovery"},
     };
     for (const Row& row : rows) {
         standin::Result<Options> parsed = parseOptions(row.args);
@@ -67,6 +73,8 @@ TEST(OptionsTest, RefusesBadUsageWithAReason) {
         {{"--serve", "--port", "80x", "plan.dxf"}, "--port takes a number from 0 to 65535, got 80x"},
         {{"--serve", "--script", "s.tvr", "plan.dxf"},
          "--serve and --script do not go together: the page gives the commands"},
+        {{"--recover", "--discard-recovery", "plan.dxf"},
+         "--recover and --discard-recovery do not go together: choose one"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(parseOptions(row.args).error(), row.error) << describe(row.args);
