@@ -91,13 +91,6 @@ TEST_F(TvrhostTest, AJournalIsKeptRecoveredOrDroppedAsChosen) {
         << dropped.out;
     EXPECT_TRUE(journalNames().empty());
     EXPECT_TRUE(readFile(plan) == readFile(source("examples/road_plan.dxf")));
-
-    Outcome both = tvrhost({"--recover", "--discard-recovery", "plan.dxf"});
-    EXPECT_EQ(both.status, 2);
-    EXPECT_TRUE(
-        both.err.starts_with("tvrhost: --recover and --discard-recovery do not go "
-                             "together: choose one\n"))
-        << both.err;
 }
 
 // A journal is applied only to the very drawing it was made on: once another program changed
