@@ -114,9 +114,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
 
         auto changes = std::make_shared<std::vector<DrawingChange>>();
         standin::Result<std::string> dxf = dxf::writeAddedLabels(drawing, added);
-        // A page draws labels added to what it shows but cannot yet take one away: after an
-        // undo it reads the whole drawing again.
-        if (!firstLook && dxf && removed.empty()) {
+        if (!firstLook && dxf) {
             if (state.changes) {
                 const std::size_t kept = std::min(state.changes->size(), kChangesKept - 1);
                 changes->assign(state.changes->end() - static_cast<std::ptrdiff_t>(kept),

@@ -222,8 +222,9 @@ void recoverEarlierSession(Host& host, RecoveryChoice choice,
             journal.stop();
             return;
         }
-        host.print("An earlier session on this drawing did not end cleanly: " + found + ".\n");
-        const std::optional<bool> recover = host.ask("Recover the unsaved work? (yes/no) ");
+        const std::optional<bool> recover =
+            host.ask("An earlier session on this drawing did not end cleanly: " + found +
+                     ".\nRecover the unsaved work? (yes/no) ");
         if (!recover) {
             host.print("It is kept for a later start of tvrhost on " + name +
                        ". This session keeps no journal.\n");

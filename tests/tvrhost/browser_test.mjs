@@ -10,7 +10,7 @@
 // TVR_WINE runs the Windows build's tvrhost.exe under Wine (served_host.mjs).
 import assert from "node:assert/strict"
 import {execFileSync, spawnSync} from "node:child_process"
-import {existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from "node:fs"
 import http from "node:http"
 import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
@@ -205,6 +205,114 @@ describe("tvrhost --serve in chromium", () => {
         assert.deepEqual(handles(await page.evaluate(() => window.tvrPage.labels())),
                          handles(JSON.parse((await request(host.url + "api/labels")).body).labels))
         await page.close()
+    })
+
+    test("Undo and Redo, by button and by key, take the label away and bring it back " +
+         "without reading the drawing again", async () => {
+        const page = await openPage(context, host.url)
+        await zoomAt(page, await whereDrawn(page, "85"), 6)
+        const near = await whereDrawn(page, "85")
+        const to = {x: near.x + 120, y: near.y + 90}
+        const counts = () => page.evaluate(([x, y]) => ({
+            labels: window.tvrPage.labels().length,
+            loads: window.tvrStats.loadMs.length,
+            ink: window.tvrPage.ink(x, y, 40),
+        }), [to.x, to.y])
+        const before = await counts()
+        await runTvr(page, "85", "8C", to)
+        const placed = await counts()
+        const step = async (how, expected) => {
+            const shown = (await transcript(page)).length
+            await how()
+            await settled(page)
+            assert.match((await transcript(page)).slice(shown), expected)
+            return counts()
+        }
+        // Ctrl+Z away from the command field; the Redo button.
+        await page.evaluate(() => document.activeElement instanceof HTMLElement &&
+                                  document.activeElement.blur())
+        const undone = await step(() => page.keyboard.press("Control+z"), /Undone A\w+ "161\.86"/)
+        assert.equal(undone.labels, before.labels)
+        assert.ok(undone.ink < placed.ink, `the label is gone: ${placed.ink} -> ${undone.ink} lit pixels`)
+        assert.equal(await page.locator("#redo").isDisabled(), false)
+        const redone = await step(() => page.click("#redo"), /Redone A\w+ "161\.86"/)
+        assert.equal(redone.labels, placed.labels)
+        assert.ok(redone.ink > undone.ink, `the label is back: ${undone.ink} -> ${redone.ink}`)
+        // In the command field Ctrl+Z is the field's own.
+        await page.fill("#line", "lis")
+        const typed = (await transcript(page)).length
+        await page.press("#line", "Control+z")
+        await settled(page)
+        assert.doesNotMatch((await transcript(page)).slice(typed), /Undone/)
+        await page.fill("#line", "")
+        // The Undo button; Ctrl+Y and Ctrl+Shift+Z redo.
+        await step(() => page.click("#undo"), /Undone/)
+        await page.evaluate(() => document.activeElement instanceof HTMLElement &&
+                                  document.activeElement.blur())
+        assert.equal((await step(() => page.keyboard.press("Control+y"), /Redone/)).labels,
+                     placed.labels)
+        await step(() => page.keyboard.press("Control+z"), /Undone/)
+        const last = await step(() => page.keyboard.press("Control+Shift+Z"), /Redone/)
+        assert.equal(last.loads, before.loads, "no step read the whole drawing again")
+        // The label undone last stays out of the drawing for the tests after this one.
+        await step(() => page.click("#undo"), /Undone/)
+        assert.equal(await page.locator("#undo").isDisabled(), false)
+        await page.close()
+    })
+
+    test("a banner offers the unsaved work of a session that did not end cleanly", async () => {
+        const made = join(folder, "crashed")
+        mkdirSync(made)
+        const drawing = join(made, "plan.dxf")
+        copyFileSync(env("TVR_SAMPLE"), drawing)
+        // A script that stops at a bad line leaves its work in the journal.
+        spawnSync(env("TVRHOST"), ["plan.dxf"],
+                  {cwd: made, input: "tvr\npick 85\npick 8C\nclick 1,2\nfrobnicate\n"})
+        const crashed = await startHost(made, ["-o", "out.dxf"], drawing)
+        try {
+            const page = await openPage(context, crashed.url)
+            await page.locator("#yes").waitFor({state: "visible"})
+            assert.match(await page.locator("#bannerText").textContent(),
+                         /did not end cleanly: 1 label placed .* was not saved/)
+            assert.equal(await asking(page), "question")
+            await page.click("#yes")
+            await settled(page)
+            assert.equal(await page.locator("#banner").isHidden(), true)
+            assert.match(await transcript(page), /Recovered: 1 label placed/)
+            assert.ok(await page.evaluate(() => window.tvrPage.labels().some(l => l.handle === "A1")))
+            await page.click("#save")
+            await settled(page)
+            const check = spawnSync(python, [env("TVR_CHECK"), join(made, "out.dxf"), drawing,
+                "85", "161.86", "1", "2"], {encoding: "utf8"})
+            assert.equal(check.stdout.trim(), "ok", check.stdout + check.stderr)
+            await page.close()
+        } finally {
+            await stopHost(crashed)
+        }
+    })
+
+    test("when tvrhost stops, the page says so and keeps the drawing it had", async () => {
+        const made = join(folder, "killed")
+        mkdirSync(made)
+        copyFileSync(env("TVR_SAMPLE"), join(made, "plan.dxf"))
+        const killed = await startHost(made, [], join(made, "plan.dxf"))
+        const page = await openPage(context, killed.url)
+        await runTvr(page, "85", "8C", {x: 500, y: 300})
+        // The page keeps a copy of the drawing a few seconds after it changed.
+        await page.waitForTimeout(4000)
+        killed.child.kill("SIGKILL")
+        await page.locator("#banner.stopped").waitFor({state: "visible", timeout: 10000})
+        assert.match(await page.locator("#bannerText").textContent(),
+                     /tvrhost has stopped, with changes not saved\. They are kept in its journal: start tvrhost again on plan\.dxf to recover them\. Download gives the drawing as this page last had it\./)
+        assert.match(await page.locator("#download").getAttribute("href"), /^blob:/)
+        const [download] = await Promise.all([page.waitForEvent("download"),
+                                              page.click("#download")])
+        assert.equal(download.suggestedFilename(), "plan.dxf")
+        assert.match(readFileSync(await download.path(), "utf8"), /\n161\.86\r?\n/)
+        await page.close()
+        const recovered = spawnSync(env("TVRHOST"), ["--recover", "plan.dxf"],
+                                    {cwd: made, input: "list\n", encoding: "utf8"})
+        assert.match(recovered.stdout, /Recovered: 1 label placed/)
     })
 
     test("the drawing follows a drag of the view and what it brings into view is drawn",

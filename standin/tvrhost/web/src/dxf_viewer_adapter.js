@@ -88,16 +88,19 @@ export function lazyFont(data) {
 // Adds a scene prepared by dxf-viewer's worker to the viewer's, as the viewer's own Load() adds
 // a drawing's batches (dxf-viewer has no public call that adds to a loaded drawing). The new
 // scene's coordinates are relative to its own origin, so its objects are moved to the viewer's.
+// Returns the objects added, which the caller may hide and show again.
 export function addScene(viewer, scene) {
     const objects = viewer.GetScene().children
     const first = objects.length
     for (const batch of scene.batches) viewer._LoadBatch(scene, batch)
     const origin = viewer.GetOrigin()
-    for (const object of objects.slice(first)) {
+    const added = objects.slice(first)
+    for (const object of added) {
         object.position.set(scene.origin.x - origin.x, scene.origin.y - origin.y, 0)
         object.updateMatrix()
     }
     viewer.Render()
+    return added
 }
 
 // The material the viewer draws lines of the colour with (the colour as the drawing gives it).

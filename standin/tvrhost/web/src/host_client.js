@@ -5,8 +5,11 @@
 // sent once the host asks again. The page asks for the host's state every second besides.
 //
 // URLs are relative: the page is served under /t/TOKEN/, so each carries the token.
+//
+// A poll that is not answered (refused, or nothing within its time) means tvrhost has stopped;
+// the page then says so, within a few seconds of it.
 
-/** @typedef {"command" | "pick" | "drag" | "stopped"} Asking */
+/** @typedef {"command" | "pick" | "drag" | "question" | "stopped"} Asking */
 
 /**
  * The label a drag shows, as the drawing will hold it (the host's DraggedLabel).
@@ -35,10 +38,12 @@
  * What the host asks and has printed: api/state's answer, and every line's.
  * @typedef {object} HostState
  * @property {Asking} asking
- * @property {string} prompt the pick's prompt
+ * @property {string} prompt the pick's prompt, or the host's yes-or-no question
  * @property {DraggedLabel | null} drag
  * @property {number} revision the drawing's, which changes whenever the drawing does
  * @property {boolean} [modified] unsaved changes
+ * @property {boolean} [canUndo] a step to undo
+ * @property {boolean} [canRedo] a step to redo
  * @property {string} [name] the drawing's file name
  * @property {string} [output] the host's output from outputStart on
  * @property {number} [outputStart]
@@ -60,13 +65,15 @@
  * @param {"GET" | "POST"} method
  * @param {string} path
  * @param {object} [body]
+ * @param {AbortSignal} [signal]
  * @returns {Promise<any>}
  */
-export async function call(method, path, body) {
+export async function call(method, path, body, signal) {
     const response = await fetch("api/" + path, {
         method,
         headers: body ? {"Content-Type": "application/json"} : {},
         body: body ? JSON.stringify(body) : undefined,
+        signal,
     })
     const data = await response.json().catch(() => ({error: response.statusText}))
     if (!response.ok) {
@@ -133,7 +140,9 @@ export function hostClient(page, show, failed) {
         if (!host.sending) {
             const before = host.linesSent
             try {
-                const next = await call("GET", "state?since=" + host.outputEnd)
+                // The host answers a poll at once, whatever its command is doing.
+                const next = await call("GET", "state?since=" + host.outputEnd, undefined,
+                                        AbortSignal.timeout(5000))
                 if (!host.sending && host.linesSent === before) {
                     show(next)
                     stats.polls++

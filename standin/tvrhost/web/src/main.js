@@ -7,6 +7,7 @@
 // client (host_client.js), the drawing shown (viewer_swap.js) and what is drawn over it
 // (overlay.js), which share their state in one object (page_state.js).
 import {hostClient} from "./host_client.js"
+import {keptDrawing} from "./kept_drawing.js"
 import {anchorOf, drawOverlay, movedTo} from "./overlay.js"
 import {newPage} from "./page_state.js"
 import {labelAt} from "./pick_regions.js"
@@ -18,6 +19,7 @@ const container = $("drawing")
 const overlay = /** @type {HTMLCanvasElement} */ ($("overlay"))
 const transcript = $("transcript")
 const line = /** @type {HTMLInputElement} */ ($("line"))
+const banner = $("banner")
 
 // Started by boot.js before this script ran: the worker and its first load, the state and this
 // tab's claim. (A request made from this script's top level would have the browser's developer
@@ -29,6 +31,7 @@ const redraw = () => drawOverlay(page, container, overlay)
 const host = hostClient(page, show, showError)
 const drawing = viewerSwap(page, {container, overlay, boot, viewChanged: redraw, failed: showError})
 const viewer = () => page.drawing.front.viewer
+const kept = keptDrawing(/** @type {HTMLAnchorElement} */ ($("download")))
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
 window["tvrStats"] = page.stats
@@ -89,10 +92,14 @@ function show(next) {
     update(line, "disabled", !client || state.asking === "stopped")
     update($("tvr"), "disabled", !client || state.asking !== "command")
     update($("save"), "disabled", !client || state.asking !== "command")
+    update($("undo"), "disabled", !client || state.asking !== "command" || !state.canUndo)
+    update($("redo"), "disabled", !client || state.asking !== "command" || !state.canRedo)
     update(container, "className",
            state.asking === "pick" ? "picking" : state.asking === "drag" ? "placing" : "")
     showStatus()
+    showBanner()
     drawing.catchUp()
+    if (state.asking !== "stopped" && state.revision > 0) kept.changed(state.revision)
     if (state.asking !== "pick") page.mouse.hover = null
     redraw()
 }
@@ -119,6 +126,7 @@ function promptText(state) {
         case "command": return "Command:"
         case "pick": return state.prompt.trim() || "Select objects:"
         case "drag": return "Place it (click, Esc cancels):"
+        case "question": return state.prompt.trim().split("\n").at(-1)
         default: return ""
     }
 }
@@ -132,6 +140,30 @@ function showStatus() {
     const status = $("status")
     update(status, "textContent", [error, now].filter(Boolean).join(" | "))
     status.classList.toggle("error", error !== "")
+}
+
+// The banner above the drawing: the host's question with its two answers, or that tvrhost has
+// stopped, said plainly (the page can do nothing more then, but give the drawing it had).
+let stoppedSaid = false
+function showBanner() {
+    const {state, client} = page.host
+    const asked = state.asking === "question" && client !== null
+    if (state.asking === "stopped" && !stoppedSaid && page.host.state.revision >= 0) {
+        stoppedSaid = true
+        const copy = kept.hostStopped() ? "Download gives the drawing as this page last had it."
+                                        : "The page has no copy of the drawing to give."
+        const name = $("name").textContent
+        $("bannerText").textContent = state.modified
+            ? "tvrhost has stopped, with changes not saved. They are kept in its journal: start " +
+              `tvrhost again on ${name} to recover them. ${copy}`
+            : `tvrhost has stopped. ${copy}`
+    } else if (asked) {
+        update($("bannerText"), "textContent", state.prompt.replace(/\s*\(yes\/no\)\s*$/, ""))
+    }
+    update($("yes"), "hidden", !asked)
+    update($("no"), "hidden", !asked)
+    update(banner, "hidden", !asked && !stoppedSaid)
+    banner.classList.toggle("stopped", stoppedSaid)
 }
 
 function showError(text) {
@@ -200,8 +232,25 @@ document.addEventListener("keydown", e => {
         e.preventDefault()
         line.value = ""
         cancel()
+        return
+    }
+    // In the command field the keys undo typing, as in any text field.
+    const step = undoKey(e)
+    if (step && e.target !== line) {
+        e.preventDefault()
+        if (page.host.client && page.host.state.asking === "command") host.line(step)
     }
 })
+
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo (Cmd on a Mac); null for any other key.
+/** @param {KeyboardEvent} e @returns {"undo" | "redo" | null} */
+function undoKey(e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey) return null
+    const key = e.key.toLowerCase()
+    if (key === "z") return e.shiftKey ? "redo" : "undo"
+    if (key === "y" && !e.shiftKey) return "redo"
+    return null
+}
 
 function cancel() {
     const asking = page.host.state.asking
@@ -219,6 +268,10 @@ $("commandLine").addEventListener("submit", e => {
 })
 $("tvr").addEventListener("click", () => host.line("tvr"))
 $("save").addEventListener("click", () => host.line("save"))
+$("undo").addEventListener("click", () => host.line("undo"))
+$("redo").addEventListener("click", () => host.line("redo"))
+$("yes").addEventListener("click", () => host.line("yes"))
+$("no").addEventListener("click", () => host.line("no"))
 $("fit").addEventListener("click", () => fitView(viewer()))
 
 // ----- start ---------------------------------------------------------------------------------------

@@ -21,6 +21,10 @@
  * @property {number} shownRevision the revision of the drawing shown
  * @property {Promise<void> | null} loading the load in progress
  * @property {import("./host_client.js").LabelRegion[]} labels in drawing order
+ * @property {import("./host_client.js").LabelRegion[]} loadedLabels those of the drawing as last
+ *     read whole
+ * @property {Map<string, import("./viewer_swap.js").AddedLabel>} added the labels drawn into the
+ *     drawing shown since it was read whole, by handle, in the order they were placed
  * @property {{labels: Object<string, number>, layers: Object<string, number>}} colors the colours
  *     given to labels (by handle) and to layers
  * @property {{revision: number, label: import("./host_client.js").DraggedLabel}[]} placed labels
@@ -49,7 +53,7 @@ export function newPage() {
         host: {client: null, state: {asking: "stopped", prompt: "", drag: null, revision: -1},
                outputEnd: 0, sending: null, linesSent: 0, pendingMove: null, error: ""},
         drawing: {front: null, back: null, shownRevision: -1, loading: null, labels: [],
-                  colors: {labels: {}, layers: {}}, placed: []},
+                  loadedLabels: [], added: new Map(), colors: {labels: {}, layers: {}}, placed: []},
         mouse: {hover: null, picked: [], downAt: null},
         stats: {loadMs: [], changeMs: [], dragMs: [], polls: 0, opened: false},
     }

@@ -1,7 +1,10 @@
 // The drawing on the page: two dxf-viewer viewers, one shown. When the whole drawing is read
 // again, it goes into the hidden one while the shown one stays as it was, drawn and answering
 // the mouse; they swap once the new one is ready. The second is made only then, as making one
-// costs time at start. A change that only added labels is drawn into the viewer shown instead.
+// costs time at start. A change that added labels is drawn into the viewer shown instead, and
+// one that took away (undo) or brought back (redo) labels drawn that way hides or shows their
+// objects again; only a label that was read with the whole drawing, or drawn together with
+// others, makes the page read the whole drawing again when it is taken away.
 // Keeps its state in page.drawing (page_state.js).
 import {Color, WebGLRenderer} from "three"
 import {DxfViewer} from "dxf-viewer"
@@ -20,6 +23,17 @@ import {currentView, restoreView} from "./view.js"
  * @property {DxfViewer} viewer
  * @property {SmallLabels | null} small the labels of its drawing drawn as lines until the view
  *     shows them large enough to read
+ */
+
+/**
+ * A label drawn into the drawing shown since it was read whole: its pick region, the viewer's
+ * objects that draw it, whether they are shown, and whether they draw other labels too (the
+ * labels of one change share their objects, so they cannot be hidden one by one).
+ * @typedef {object} AddedLabel
+ * @property {import("./host_client.js").LabelRegion} region
+ * @property {import("three").Object3D[]} objects
+ * @property {boolean} shown
+ * @property {boolean} shared
  */
 
 // The page's own messages to the worker, which dxf-viewer's protocol does not know.
@@ -91,31 +105,62 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
         }
     }
 
-    // Draws what one change added into the drawing shown: the worker prepares the added labels
-    // exactly as it prepares a whole drawing, and their objects join the viewer's scene.
+    // Draws one change into the drawing shown: hides the labels it took away, shows again those
+    // it brought back, and has the worker prepare the labels it added, exactly as it prepares a
+    // whole drawing, whose objects join the viewer's scene. False when the change is not to be
+    // had, or cannot be drawn so: the whole drawing is then read again.
     async function addChange(revision) {
         const started = performance.now()
-        const port = workerPort(worker, OWN_MESSAGES)
         const viewer = drawing.front.viewer
+        /** @type {{labels: import("./host_client.js").LabelRegion[], removed: string[]}} */
+        let change
         try {
-            const [{labels: added}, {scene, dxf}] = await Promise.all([
-                call("GET", "added?revision=" + revision),
-                loadInWorker(port, "api/added.dxf?revision=" + revision, FONTS,
-                             {...loadOptions(viewer), smallText: null}),
-            ])
-            addScene(viewer, scene)
-            drawing.labels = drawing.labels.concat(added)
-            Object.assign(drawing.colors.labels, dxf.labels)
+            change = await call("GET", "added?revision=" + revision)
         } catch {
             return false
-        } finally {
-            port.terminate()
         }
+        // Taken away, and brought back: labels drawn into the drawing shown, each on its own.
+        const hidden = change.removed.map(handle => drawing.added.get(handle))
+        const known = change.labels.map(region => drawing.added.get(region.handle))
+        const again = known.filter(Boolean)
+        const fresh = change.labels.filter((_, i) => !known[i])
+        if ([...hidden, ...again].some(label => !label || label.shared) ||
+            again.length > 0 && fresh.length > 0) {
+            return false
+        }
+        if (fresh.length > 0) {
+            const port = workerPort(worker, OWN_MESSAGES)
+            try {
+                const {scene, dxf} = await loadInWorker(port, "api/added.dxf?revision=" + revision,
+                                                        FONTS, {...loadOptions(viewer), smallText: null})
+                const objects = addScene(viewer, scene)
+                for (const region of fresh) {
+                    drawing.added.set(region.handle,
+                                      {region, objects, shown: true, shared: fresh.length > 1})
+                }
+                Object.assign(drawing.colors.labels, dxf.labels)
+            } catch {
+                return false
+            } finally {
+                port.terminate()
+            }
+        }
+        for (const label of hidden) setShown(label, false)
+        for (const label of again) setShown(label, true)
+        if (hidden.length > 0 || again.length > 0) viewer.Render()
+        drawing.labels = drawing.loadedLabels.concat(
+            [...drawing.added.values()].filter(label => label.shown).map(label => label.region))
         drawing.shownRevision = revision
         drawing.placed = drawing.placed.filter(p => p.revision > revision)
         page.stats.changeMs.push(performance.now() - started)
         container.dataset.revision = String(revision)
         return true
+    }
+
+    /** @param {AddedLabel} label @param {boolean} shown */
+    function setShown(label, shown) {
+        label.shown = shown
+        for (const object of label.objects) object.visible = shown
     }
 
     async function loadDrawing(revision) {
@@ -143,7 +188,8 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             target.small?.close()
             target.small = null
             await loadInViewer(target.viewer, "api/drawing.dxf?revision=" + loaded, FONTS, port)
-            drawing.labels = (await outlines).labels
+            drawing.loadedLabels = drawing.labels = (await outlines).labels
+            drawing.added = new Map()
             drawing.colors = target.viewer.GetDxf()
             const small = port.scene?.smallLabels
             if (small?.heights.length > 0) {
