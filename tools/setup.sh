@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Tovrandi needs to build, test, fuzz and run its demo on a fresh Debian machine.
+# Installs what Tovrandi needs to build, test, fuzz, package and run its demo on a fresh Debian
+# machine.
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
@@ -16,6 +17,9 @@ packages=(
   libboost-dev nlohmann-json3-dev fonts-dejavu-core fonts-droid-fallback python3-fonttools
   # the page's bundler and its browser test
   nodejs chromium
+  # the packages (tools/package.sh): CPack's .deb takes its Depends from dpkg-shlibdeps and
+  # finds the libraries with file; the man page is help2man's; lintian checks the .deb
+  dpkg-dev file help2man lintian
 )
 # npm comes with Debian's nodejs as a package of its own, and inside other builds of node.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

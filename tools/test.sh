@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then an AddressSanitizer and
 # UndefinedBehaviorSanitizer build. Then replays the fuzz corpora and fuzzes each target
-# for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Last, the
-# Windows x64 build with its tests under Wine (tools/test-windows.sh).
+# for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Then the
+# Windows x64 build with its tests under Wine (tools/test-windows.sh). Last, the packages made
+# from those two builds (tools/package.sh), each unpacked and run as a user would.
 #
 # Every stage runs even when an earlier one failed, so one run shows every failure; the script
 # names the stages that failed and ends non-zero if any did.
@@ -38,10 +39,19 @@ sanitized() {
       ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 }
 
+packages() {
+  local status=0
+  tools/package.sh || return 1
+  tests/package/check_deb.sh || status=1
+  tests/package/check_zip.sh || status=1
+  return $status
+}
+
 stage "optimised build and tests" optimised
 stage "sanitizer build and tests" sanitized
 stage "fuzz targets" tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"
 stage "Windows build and tests under Wine" tools/test-windows.sh
+stage "packages: the .deb and the Windows zip, unpacked and run" packages
 
 if ((${#failed[@]})); then
   echo "test.sh: failed stages: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')" >&2

@@ -16,6 +16,7 @@
 #include "command_line.h"
 #include "dxf/drawing.h"
 #include "host_commands.h"
+#include "install_layout.h"
 #include "journal.h"
 #include "line_reader.h"
 #include "options.h"
@@ -49,19 +50,6 @@ int usageError(const std::string& message) {
 int failure(const std::string& message) {
     std::cerr << "tvrhost: " << message << "\n";
     return kExitFailure;
-}
-
-// Tovrandi.arx in the folder of the running executable.
-std::string defaultModulePath() {
-    const std::filesystem::path folder = tvrhost::executableFolder();
-    if (folder.empty()) return "./Tovrandi.arx";
-    return standin::utf8Of(folder / "Tovrandi.arx");
-}
-
-// The page in the folder of the running executable.
-std::filesystem::path defaultPageRoot() {
-    const std::filesystem::path folder = tvrhost::executableFolder();
-    return folder.empty() ? std::filesystem::path("web") : folder / "web";
 }
 
 AcEdCommandStack* commandStack() {
@@ -229,7 +217,8 @@ int main(int argc, char** argv) {
         std::cerr << "tvrhost: warning: " << warning << "\n";
     }
     AcDbDatabase& database = drawing.database();
-    std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
+    std::string modulePath =
+        options.module.empty() ? standin::utf8Of(tvrhost::moduleFile()) : options.module;
     standin::Result<standin::LoadedModule> loaded = standin::loadModule(modulePath);
     if (!loaded) return failure(loaded.error());
 
@@ -295,7 +284,7 @@ int main(int argc, char** argv) {
         channel.setCopier([&drawing] { return dxf::writeDrawing(drawing); });
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
-             .root = defaultPageRoot(),
+             .root = tvrhost::pageFolder(),
              .drawingName = standin::utf8Of(standin::pathFromUtf8(options.drawing).filename())},
             channel);
         if (!started) return failure(started.error());

@@ -26,7 +26,7 @@ const char kUsage[] =
     "                        commands and answers from it; prints the page's address\n"
     "  --port N              the port --serve listens on, on 127.0.0.1 only (default 0:\n"
     "                        a free one)\n"
-    "  --module PATH         load this module instead of the Tovrandi.arx beside tvrhost\n"
+    "  --module PATH         load this module instead of the Tovrandi.arx that comes with it\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
     "\n"

@@ -34,6 +34,10 @@ const threeModules = {
             ({path: require.resolve("three/src/Three.js")}))
     },
 }
+// Each bundle names the packages it is made of and keeps any licence comment of theirs.
+const licences = "/*! tvrhost's page, with dxf-viewer (MPL-2.0), three.js (MIT), opentype.js and " +
+    "its tiny-inflate (MIT), earcut (ISC) and loglevel (MIT): their licences are in Tovrandi's " +
+    "THIRD-PARTY-NOTICES.txt (/usr/share/doc/tovrandi/copyright where installed from the .deb) */"
 const bundle = (entry, out, format, plugins = []) => build({
     entryPoints: [resolve(here, "src", entry)],
     bundle: true,
@@ -43,6 +47,8 @@ const bundle = (entry, out, format, plugins = []) => build({
     outfile: join(outdir, out),
     logLevel: "warning",
     plugins,
+    banner: {js: licences},
+    legalComments: "eof",
 })
 await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly, threeModules]),
                    bundle("opening.js", "opening.js", "iife"),

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Checks the Windows zip that tools/package.sh wrote, as a user gets it:
+#   - it holds tvrhost.exe, Tovrandi.arx, the stand-in DLL, the page, the examples, the README
+#     and the licences, and its programs import nothing but the system's DLLs and the stand-in's;
+#   - unpacked into a folder whose name has a space and Chinese characters, it runs there under
+#     Wine with nothing installed (no MinGW runtime on Wine's path, unlike the build's tests):
+#     the demo writes the transcript, messages and drawing that the Linux build's tvrhost
+#     writes, byte for byte; --version prints the project's version.
+#   check_zip.sh [WINDOWS_BUILD_DIR [LINUX_BUILD_DIR]]   (default build/windows, build/release)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+windows=${1:-build/windows}
+linux=${2:-build/release}
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$windows/CPackConfig.cmake")
+zip=$PWD/dist/tovrandi-${version}-win64.zip
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+echo "== $zip: $(stat -c %s "$zip") bytes"
+python3 -c '
+import sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    if not entry.is_dir():
+        print(f"   {entry.file_size:9d} {entry.filename}")' "$zip"
+folder="$scratch/道路 图纸"
+mkdir -p "$folder"
+(cd "$folder" && cmake -E tar xf "$zip")
+app="$folder/tovrandi-$version-win64"
+for file in tvrhost.exe Tovrandi.arx libtvr_standin.dll web/index.html web/page.js web/cjk.ttf \
+  examples/road_plan.dxf examples/demo.tvr README.md LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  [ -f "$app/$file" ] || fail "the zip has no $file"
+done
+for program in tvrhost.exe Tovrandi.arx libtvr_standin.dll; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$app/$program" | awk '/DLL Name:/ {print $3}' |
+    grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e SHELL32.dll -e libtvr_standin.dll || true)
+  [ -z "$imports" ] || fail "$program needs DLLs that Windows does not have: $imports"
+done
+
+echo "== the demo, run by tvrhost.exe from the unpacked folder under Wine and by Linux's tvrhost"
+# Wine in the Windows build's prefix, quietly, with a UTF-8 locale for the Chinese path (as
+# cmake/wine_run.sh.in explains); but with an empty path, so that only the zip's DLLs are found.
+export WINEPREFIX=$PWD/$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPATH=
+export LC_ALL=C.UTF-8
+[ -f "$WINEPREFIX/system.reg" ] || { wineboot --init >/dev/null 2>&1; wineserver --wait; }
+run_demo() { # run_demo FOLDER COMMAND...: the demo in FOLDER, on a copy of the zip's examples
+  local folder=$1
+  shift
+  mkdir -p "$folder/examples" "$folder/out"
+  cp "$app/examples/demo.tvr" "$app/examples/road_plan.dxf" "$folder/examples/"
+  (cd "$folder" && "$@" --script examples/demo.tvr examples/road_plan.dxf >transcript 2>errors)
+}
+run_demo "$folder/演示 demo" wine "$app/tvrhost.exe" ||
+  fail "tvrhost.exe's demo failed: $(cat "$folder/演示 demo/errors")"
+run_demo "$scratch/linux" "$PWD/$linux/bin/tvrhost" || fail "the Linux build's demo failed"
+for file in transcript errors out/road_plan_result.dxf; do
+  if cmp -s "$scratch/linux/$file" "$folder/演示 demo/$file"; then
+    echo "   same: $file ($(stat -c %s "$scratch/linux/$file") bytes)"
+  else
+    fail "tvrhost.exe's $file differs from the Linux build's"
+  fi
+done
+
+echo "== tvrhost.exe --version"
+said=$(wine "$app/tvrhost.exe" --version)
+echo "   $said"
+[ "$said" = "tvrhost $version (Tovrandi host stand-in)" ] || fail "--version does not say $version"
+
+((failures == 0)) || exit 1
+echo "check_zip.sh: the zip runs from a folder of its own"
