@@ -1,6 +1,6 @@
-// The lines a person types at a terminal: with libedit's line editing and history on POSIX
-// systems (terminal_lines.h), read plainly from standard input on Windows
-// (terminal_source_win32.cpp), where libedit is not built.
+// The lines a person types at a terminal, edited and recalled, with Esc, Ctrl-C and Ctrl-D as
+// keys of their own: libedit's on POSIX systems (terminal_lines.h), the console's keys edited by
+// tvrhost itself on Windows (console_lines_win32.cpp), where libedit is not built.
 #pragma once
 
 #include <istream>

@@ -2,7 +2,7 @@
 // whether its standard streams are a terminal, and their setting up. POSIX systems:
 // this_process_posix.cpp; Windows: this_process_win32.cpp (wide arguments, so that Chinese paths
 // open; standard output in binary mode, so that a transcript is byte for byte the one Linux writes;
-// a console shows UTF-8).
+// a console is written in UTF-16, so that it shows Chinese).
 #pragma once
 
 #include <filesystem>
