@@ -5,8 +5,7 @@
 # where). VERSION is the project's version in CMakeLists.txt. The build folders are configured
 # as tools/test.sh configures them, so the packages reuse the builds that the tests made.
 #
-# Needs what tools/setup.sh installs. The Windows build takes the page from the Linux build,
-# which is built first.
+# Needs what tools/setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -5,7 +5,9 @@
 #   - unpacked into a folder whose name has a space and Chinese characters, it runs there under
 #     Wine with nothing installed (no MinGW runtime on Wine's path, unlike the build's tests):
 #     the demo writes the transcript, messages and drawing that the Linux build's tvrhost
-#     writes, byte for byte; --version prints the project's version.
+#     writes, byte for byte; --version prints the project's version; and the page's acceptance
+#     (tests/tvrhost/browser_test.mjs: two labels picked by clicking, the copy dragged, placed
+#     and saved, as ezdxf reads it) passes against it, in Linux's chromium.
 #   check_zip.sh [WINDOWS_BUILD_DIR [LINUX_BUILD_DIR]]   (default build/windows, build/release)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,7 +39,8 @@ for file in tvrhost.exe Tovrandi.arx libtvr_standin.dll web/index.html web/page.
 done
 for program in tvrhost.exe Tovrandi.arx libtvr_standin.dll; do
   imports=$(x86_64-w64-mingw32-objdump -p "$app/$program" | awk '/DLL Name:/ {print $3}' |
-    grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e SHELL32.dll -e libtvr_standin.dll || true)
+    grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e SHELL32.dll -e WS2_32.dll -e MSWSOCK.dll \
+      -e libtvr_standin.dll || true)
   [ -z "$imports" ] || fail "$program needs DLLs that Windows does not have: $imports"
 done
 
@@ -69,6 +72,21 @@ echo "== tvrhost.exe --version"
 said=$(wine "$app/tvrhost.exe" --version)
 echo "   $said"
 [ "$said" = "tvrhost $version (Tovrandi host stand-in)" ] || fail "--version does not say $version"
+
+echo "== the page's acceptance against tvrhost.exe --serve from the unpacked folder"
+# The browser test starts the program through TVR_WINE: Wine as above, nothing on its path.
+printf '#!/bin/sh\nexec wine "$@"\n' >"$scratch/wine"
+chmod +x "$scratch/wine"
+if TVRHOST="$app/tvrhost.exe" TVR_WINE="$scratch/wine" TVR_PAGE_DIR=$PWD/standin/tvrhost/web \
+  TVR_SAMPLE=$PWD/examples/road_plan.dxf TVR_CHECK=$PWD/tests/tvrhost/check_result.py \
+  TVR_MAKE_DRAWING=$PWD/bench/dxf/make_large_drawing.py \
+  node --test --test-name-pattern='two runs by mouse' tests/tvrhost/browser_test.mjs \
+  >"$scratch/browser.log" 2>&1 && grep -q '^# pass [1-9]' "$scratch/browser.log"; then
+  grep -E '^# (pass|fail)' "$scratch/browser.log" | sed 's/^# /   /'
+else
+  cat "$scratch/browser.log" >&2
+  fail "the page's acceptance failed against the zip's tvrhost.exe"
+fi
 
 ((failures == 0)) || exit 1
 echo "check_zip.sh: the zip runs from a folder of its own"
