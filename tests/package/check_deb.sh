@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+source tests/package/package_checks.sh
+version=$(version_of "$build")
 deb=dist/tovrandi_${version}_amd64.deb
 scratch=$(mktemp -d)
 server=
@@ -21,12 +22,6 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
 echo "== $deb: $(stat -c %s "$deb") bytes"
 root="$scratch/unpacked root"
 dpkg-deb -x "$deb" "$root"
@@ -38,7 +33,8 @@ for file in usr/bin/tvrhost "usr/lib/$libdir/Tovrandi.arx" "usr/lib/$libdir/libt
   usr/share/doc/tovrandi/changelog.gz usr/share/man/man1/tvrhost.1.gz; do
   [ -f "$root/$file" ] || fail "the package has no $file"
 done
-extra=$(cd "$root" && find . -type f \( -name '*test*' -o -name '*.a' -o -name '*.h' \) -printf '%P\n')
+extra=$(cd "$root" &&
+  find . -type f \( -name '*test*' -o -name '*.a' -o -name '*.h' \) -printf '%P\n')
 [ -z "$extra" ] || fail "the package holds build files: $extra"
 grep -q 'Permission is hereby granted' "$root/usr/share/doc/tovrandi/copyright" &&
   grep -q 'Mozilla Public License Version 2.0' "$root/usr/share/doc/tovrandi/copyright" ||
@@ -46,22 +42,13 @@ grep -q 'Permission is hereby granted' "$root/usr/share/doc/tovrandi/copyright" 
 dpkg-deb -c "$deb" | awk '!/^d/ {printf "   %9d %s\n", $3, substr($6, 2)}'
 
 echo "== the demo, run from the unpacked root and from the build tree"
-run_demo() { # run_demo TVRHOST FOLDER: the demo in FOLDER, on its copy of the examples
-  mkdir -p "$2/examples" "$2/out"
-  cp "$root/usr/share/tovrandi/examples/demo.tvr" "$root/usr/share/tovrandi/examples/road_plan.dxf" \
-    "$2/examples/"
-  (cd "$2" && "$1" --script examples/demo.tvr examples/road_plan.dxf >transcript 2>errors)
-}
-LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loaded" run_demo "$root/usr/bin/tvrhost" "$scratch/installed" ||
+examples="$root/usr/share/tovrandi/examples"
+LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loaded" \
+  run_demo "$examples" "$scratch/installed" "$root/usr/bin/tvrhost" ||
   fail "the installed tvrhost's demo failed: $(cat "$scratch/installed/errors")"
-run_demo "$PWD/$build/bin/tvrhost" "$scratch/built" || fail "the build tree's demo failed"
-for file in transcript errors out/road_plan_result.dxf; do
-  if cmp -s "$scratch/built/$file" "$scratch/installed/$file"; then
-    echo "   same: $file ($(stat -c %s "$scratch/built/$file") bytes)"
-  else
-    fail "the installed tvrhost's $file differs from the build tree's"
-  fi
-done
+run_demo "$examples" "$scratch/built" "$PWD/$build/bin/tvrhost" ||
+  fail "the build tree's demo failed"
+same_demo "$scratch/built" "$scratch/installed" "the installed tvrhost"
 # The loader's own account of what the installed tvrhost opened.
 for name in libtvr_standin.so Tovrandi.arx; do
   opened=$(cat "$scratch"/loaded.* | sed -n "s|.*calling init: \(.*/$name\)\$|\1|p" |
@@ -93,7 +80,8 @@ if [ -z "$url" ]; then
 elif python3 -c '
 import sys, urllib.request
 body = urllib.request.urlopen(sys.argv[1] + "latin.ttf", timeout=30).read()
-sys.exit(body != open(sys.argv[2], "rb").read())' "$url" "$root/usr/share/tovrandi/web/latin.ttf"; then
+sys.exit(body != open(sys.argv[2], "rb").read())' "$url" \
+  "$root/usr/share/tovrandi/web/latin.ttf"; then
   echo "   served the installed latin.ttf at $url"
 else
   fail "tvrhost --serve did not serve the installed page's files"

@@ -13,16 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 windows=${1:-build/windows}
 linux=${2:-build/release}
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$windows/CPackConfig.cmake")
+source tests/package/package_checks.sh
+version=$(version_of "$windows")
 zip=$PWD/dist/tovrandi-${version}-win64.zip
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
 echo "== $zip: $(stat -c %s "$zip") bytes"
 python3 -c '
 import sys, zipfile
@@ -50,23 +45,11 @@ echo "== the demo, run by tvrhost.exe from the unpacked folder under Wine and by
 export WINEPREFIX=$PWD/$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPATH=
 export LC_ALL=C.UTF-8
 [ -f "$WINEPREFIX/system.reg" ] || { wineboot --init >/dev/null 2>&1; wineserver --wait; }
-run_demo() { # run_demo FOLDER COMMAND...: the demo in FOLDER, on a copy of the zip's examples
-  local folder=$1
-  shift
-  mkdir -p "$folder/examples" "$folder/out"
-  cp "$app/examples/demo.tvr" "$app/examples/road_plan.dxf" "$folder/examples/"
-  (cd "$folder" && "$@" --script examples/demo.tvr examples/road_plan.dxf >transcript 2>errors)
-}
-run_demo "$folder/演示 demo" wine "$app/tvrhost.exe" ||
+run_demo "$app/examples" "$folder/演示 demo" wine "$app/tvrhost.exe" ||
   fail "tvrhost.exe's demo failed: $(cat "$folder/演示 demo/errors")"
-run_demo "$scratch/linux" "$PWD/$linux/bin/tvrhost" || fail "the Linux build's demo failed"
-for file in transcript errors out/road_plan_result.dxf; do
-  if cmp -s "$scratch/linux/$file" "$folder/演示 demo/$file"; then
-    echo "   same: $file ($(stat -c %s "$scratch/linux/$file") bytes)"
-  else
-    fail "tvrhost.exe's $file differs from the Linux build's"
-  fi
-done
+run_demo "$app/examples" "$scratch/linux" "$PWD/$linux/bin/tvrhost" ||
+  fail "the Linux build's demo failed"
+same_demo "$scratch/linux" "$folder/演示 demo" "tvrhost.exe"
 
 echo "== tvrhost.exe --version"
 said=$(wine "$app/tvrhost.exe" --version)
