@@ -16,6 +16,8 @@ source tests/package/package_checks.sh
 version=$(version_of "$build")
 deb=dist/tovrandi_${version}_amd64.deb
 scratch=$(mktemp -d)
+# tvrhost keeps its crash journals in here, not in the user's state folder.
+export XDG_STATE_HOME="$scratch/state"
 server=
 cleanup() {
   [ -z "$server" ] || kill "$server" 2>/dev/null || true

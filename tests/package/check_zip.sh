@@ -18,6 +18,8 @@ version=$(version_of "$windows")
 zip=$PWD/dist/tovrandi-${version}-win64.zip
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The Linux runs keep their crash journals in here, not in the user's state folder.
+export XDG_STATE_HOME="$scratch/state"
 echo "== $zip: $(stat -c %s "$zip") bytes"
 python3 -c '
 import sys, zipfile
@@ -35,7 +37,7 @@ done
 for program in tvrhost.exe Tovrandi.arx libtvr_standin.dll; do
   imports=$(x86_64-w64-mingw32-objdump -p "$app/$program" | awk '/DLL Name:/ {print $3}' |
     grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e SHELL32.dll -e WS2_32.dll -e MSWSOCK.dll \
-      -e libtvr_standin.dll || true)
+      -e bcrypt.dll -e libtvr_standin.dll || true)
   [ -z "$imports" ] || fail "$program needs DLLs that Windows does not have: $imports"
 done
 
