@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows zip that tools/package.sh wrote, as a user gets it:
 #   - it holds tvrhost.exe, Tovrandi.arx, the stand-in DLL, the page, the examples, the README
-#     and the licences, and its programs import nothing but the system's DLLs and the stand-in's;
+#     and the licences, and its programs import nothing but Windows' own DLLs and the stand-in's;
 #   - unpacked into a folder whose name has a space and Chinese characters, it runs there under
 #     Wine with nothing installed (no MinGW runtime on Wine's path, unlike the build's tests):
 #     the demo writes the transcript, messages and drawing that the Linux build's tvrhost
@@ -34,19 +34,22 @@ for file in tvrhost.exe Tovrandi.arx libtvr_standin.dll web/index.html web/page.
   examples/road_plan.dxf examples/demo.tvr README.md LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   [ -f "$app/$file" ] || fail "the zip has no $file"
 done
-for program in tvrhost.exe Tovrandi.arx libtvr_standin.dll; do
-  imports=$(x86_64-w64-mingw32-objdump -p "$app/$program" | awk '/DLL Name:/ {print $3}' |
-    grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e SHELL32.dll -e WS2_32.dll -e MSWSOCK.dll \
-      -e bcrypt.dll -e libtvr_standin.dll || true)
-  [ -z "$imports" ] || fail "$program needs DLLs that Windows does not have: $imports"
-done
-
-echo "== the demo, run by tvrhost.exe from the unpacked folder under Wine and by Linux's tvrhost"
 # Wine in the Windows build's prefix, quietly, with a UTF-8 locale for the Chinese path (as
 # cmake/wine_run.sh.in explains); but with an empty path, so that only the zip's DLLs are found.
 export WINEPREFIX=$PWD/$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPATH=
 export LC_ALL=C.UTF-8
 [ -f "$WINEPREFIX/system.reg" ] || { wineboot --init >/dev/null 2>&1; wineserver --wait; }
+# Each DLL that a program imports is the zip's own or one that Windows has itself (one in Wine's
+# system folder): none of the MinGW runtime, nothing to install.
+system32="$WINEPREFIX/drive_c/windows/system32"
+for program in tvrhost.exe Tovrandi.arx libtvr_standin.dll; do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$app/$program" | awk '/DLL Name:/ {print $3}'); do
+    [ -n "$(find "$app" "$system32" -maxdepth 1 -iname "$dll")" ] ||
+      fail "$program needs $dll, which neither the zip nor Windows has"
+  done
+done
+
+echo "== the demo, run by tvrhost.exe from the unpacked folder under Wine and by Linux's tvrhost"
 run_demo "$app/examples" "$folder/演示 demo" wine "$app/tvrhost.exe" ||
   fail "tvrhost.exe's demo failed: $(cat "$folder/演示 demo/errors")"
 run_demo "$app/examples" "$scratch/linux" "$PWD/$linux/bin/tvrhost" ||
