@@ -1,7 +1,8 @@
 // The drawing as the page last had it, kept in the page, so that Download still gives it once
 // tvrhost has stopped (the work since the last save is in tvrhost's journal too, recovered when
 // it is started again). A copy is fetched a few seconds after the drawing last changed, when the
-// user is not waiting on the host; one copy is kept at a time.
+// user is not waiting on the host; one copy is kept at a time. The drawing as the page first saw
+// it is the file on disk, so a page on a drawing that never changes fetches no copy.
 
 /**
  * @param {HTMLAnchorElement} link the Download link, which points at the host until it stops
@@ -10,6 +11,7 @@ export function keptDrawing(link) {
     /** @type {{revision: number, url: string} | null} */
     let kept = null
     let timer = 0
+    let first = -1    // the revision the page first saw
     let awaited = -1  // the revision a copy is to be fetched of
     let stopped = false
 
@@ -31,7 +33,8 @@ export function keptDrawing(link) {
         // The drawing changed (or was first shown) at this revision.
         /** @param {number} revision */
         changed(revision) {
-            if (stopped || revision === awaited) return
+            if (first < 0) first = revision
+            if (stopped || revision === awaited || revision === first) return
             awaited = revision
             clearTimeout(timer)
             timer = setTimeout(() => fetchCopy(revision), 3000)

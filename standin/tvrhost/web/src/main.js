@@ -150,13 +150,13 @@ function showBanner() {
     const asked = state.asking === "question" && client !== null
     if (state.asking === "stopped" && !stoppedSaid && page.host.state.revision >= 0) {
         stoppedSaid = true
-        const copy = kept.hostStopped() ? "Download gives the drawing as this page last had it."
-                                        : "The page has no copy of the drawing to give."
+        const copy = kept.hostStopped() ? " Download gives the drawing as this page last had it."
+            : state.modified ? " The page has no copy of the drawing to give." : ""
         const name = $("name").textContent
         $("bannerText").textContent = state.modified
             ? "tvrhost has stopped, with changes not saved. They are kept in its journal: start " +
-              `tvrhost again on ${name} to recover them. ${copy}`
-            : `tvrhost has stopped. ${copy}`
+              `tvrhost again on ${name} to recover them.${copy}`
+            : `tvrhost has stopped.${copy}`
     } else if (asked) {
         update($("bannerText"), "textContent", state.prompt.replace(/\s*\(yes\/no\)\s*$/, ""))
     }
