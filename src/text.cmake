@@ -8,9 +8,11 @@ add_library(tvr_text STATIC
   mtext/mtext_escape.cpp
   mtext/mtext_parser.cpp
   mtext/plain_text_renderer.cpp
-  mtext/mtext_scan.cpp
+  mtext/unit_index.cpp
 )
 target_include_directories(tvr_text PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The fast scanning behind mtext/scan.h: SSE2's or plain C++, as the build option says.
+target_compile_definitions(tvr_text PRIVATE TVR_SIMD=$<BOOL:${TVR_SIMD}>)
 
 add_library(tvr_number STATIC
   command/numeric_text.cpp

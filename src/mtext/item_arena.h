@@ -2,7 +2,8 @@
 //
 // Every node, text and list of children made with the arena comes from it: first from a buffer
 // inside the arena itself (on the call stack, when the arena is a local), which holds the tree of
-// any real label, and beyond that from blocks of the heap, each twice the size of the one before.
+// any real label, and beyond that from blocks of the heap, each twice the size of the one before
+// up to a megabyte, so that the blocks of a large tree are never much more than it fills.
 // Nothing is handed back one by one; all of it goes when the arena is destroyed, so the arena
 // must outlive the tree: make it before the root, in the same scope. The arena is a plain
 // bump allocator with no virtual calls: taking memory is a compare and an add.
@@ -37,6 +38,7 @@ class ItemArena {
 
   private:
     static constexpr std::size_t kBufferBytes = 2048;
+    static constexpr std::size_t kLargestBlockBytes = std::size_t{1} << 20;
 
     // The heap blocks are chained through a header at the front of each.
     struct alignas(kAlignment) Block {

@@ -31,7 +31,7 @@ void ItemText::grow(std::size_t size) {
     if (size > capacity_) {
         checkSize(size);
         auto* const bigger = static_cast<char16_t*>(itemAllocate(arena_, size * sizeof(char16_t)));
-        std::copy(begin(), end(), bigger);
+        std::copy(data_, data_ + size_, bigger);
         itemRelease(arena_, data_);
         data_ = bigger;
         capacity_ = static_cast<std::uint32_t>(size);

@@ -7,6 +7,11 @@
 // (a text made by moving takes its source's), and copies them otherwise. A text in an arena
 // holds nothing that its destructor must free.
 //
+// In an arena, texts may share their units (shareArenaUnits, share): a text whose units are
+// shared copies them into memory of its own before its first change, through any changing
+// access (data(), [], begin(), end(), resize beyond its size), so a change to one text never
+// shows in another. A text on the heap always owns its units.
+//
 // Lengths are at most kMaxSize units; a longer text throws std::length_error, as a standard
 // string past its maximum does.
 #pragma once
@@ -59,13 +64,16 @@ class ItemText {
     ~ItemText() { itemRelease(arena_, data_); }
 
     void assign(std::u16string_view units);
-    // Makes the `size` units at `units` this text without copying them. They must lie in this
-    // text's arena, which must not be null, and belong to no other text; this text must hold no
-    // memory yet. (A tree's leaves can so share one copy of their contents.)
-    void adoptArenaUnits(char16_t* units, std::size_t size) {
+    // Makes this text the `size` units at `units`, shared: without copying them. They must lie
+    // in this text's arena, which must not be null. (Every text of a parsed tree so views the
+    // one display text of its contents.)
+    void shareArenaUnits(char16_t* units, std::size_t size) {
         data_ = units;
-        size_ = capacity_ = static_cast<std::uint32_t>(size);
+        size_ = static_cast<std::uint32_t>(size);
+        capacity_ = 0;
     }
+    // Lets other texts share this text's units, which must lie in an arena.
+    void share() { capacity_ = 0; }
     // Grows with zeros or cuts at `size`.
     void resize(std::size_t size) {
         if (size <= size_) {
@@ -78,12 +86,16 @@ class ItemText {
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    char16_t* data() { return data_; }
+    // Changing access copies shared units first.
+    char16_t* data() {
+        if (capacity_ < size_) copyIntoNew(view());
+        return data_;
+    }
     const char16_t* data() const { return data_; }
-    char16_t& operator[](std::size_t i) { return data_[i]; }
+    char16_t& operator[](std::size_t i) { return data()[i]; }
     char16_t operator[](std::size_t i) const { return data_[i]; }
-    char16_t* begin() { return data_; }
-    char16_t* end() { return data_ + size_; }
+    char16_t* begin() { return data(); }
+    char16_t* end() { return data() + size_; }
     const char16_t* begin() const { return data_; }
     const char16_t* end() const { return data_ + size_; }
 
@@ -96,7 +108,8 @@ class ItemText {
     friend bool operator==(const ItemText& a, std::u16string_view b) { return a.view() == b; }
 
   private:
-    // Takes memory for `units` and copies them there; the text holds no memory before.
+    // Takes memory for `units` and copies them there; what the text held before it does not
+    // release.
     void copyIntoNew(std::u16string_view units) {
         checkSize(units.size());
         data_ = static_cast<char16_t*>(itemAllocate(arena_, units.size() * sizeof(char16_t)));

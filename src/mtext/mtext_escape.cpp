@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "mtext/unit_words.h"
-
 namespace tvr {
 namespace {
 
@@ -25,24 +23,10 @@ void escapeInPlace(String& text) {
     text.resize(out);
 }
 
-}  // namespace
-
-void escapeMText(Text& text) { escapeInPlace(text); }
-
-void escapeMText(ItemText& text) { escapeInPlace(text); }
-
+// unescapeMText over the `size` units at `units`.
 void unescapeUnits(char16_t* units, std::size_t size) {
-    std::size_t i = 0;
-    while (i < size) {
-        if constexpr (word::kUsable) {
-            // Four units at a time past those that are no placeholder.
-            while (i + 4 <= size &&
-                   word::below(word::load(units + i), kEscapedRightBrace + 1) == 0) {
-                i += 4;
-            }
-            if (i == size) break;
-        }
-        char16_t& c = units[i++];
+    for (std::size_t i = 0; i < size; ++i) {
+        char16_t& c = units[i];
         if (c == kEscapedBackslash) {
             c = u'\\';
         } else if (c == kEscapedLeftBrace) {
@@ -52,6 +36,12 @@ void unescapeUnits(char16_t* units, std::size_t size) {
         }
     }
 }
+
+}  // namespace
+
+void escapeMText(Text& text) { escapeInPlace(text); }
+
+void escapeMText(ItemText& text) { escapeInPlace(text); }
 
 void unescapeMText(Text& text) { unescapeUnits(text.data(), text.size()); }
 

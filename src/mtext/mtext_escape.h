@@ -13,8 +13,6 @@
 // and take the texts of an item tree (ItemText) as well as any other.
 #pragma once
 
-#include <cstddef>
-
 #include "mtext/item_text.h"
 #include "mtext/text.h"
 
@@ -37,7 +35,5 @@ void escapeMText(Text& text);
 void escapeMText(ItemText& text);
 void unescapeMText(Text& text);
 void unescapeMText(ItemText& text);
-// unescapeMText over the `size` units at `units`.
-void unescapeUnits(char16_t* units, std::size_t size);
 
 }  // namespace tvr

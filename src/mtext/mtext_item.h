@@ -9,8 +9,10 @@
 // A node takes its memory from the arena it was made with (item_arena.h), or from the heap when
 // it has none; its text and its list of children keep that memory, and the list makes each
 // child in it (item_text.h, item_list.h). So a whole tree made from a root in an arena lives in
-// that arena, is never freed node by node, and goes with the arena. A copy made by construction
-// takes the heap: it never depends on the memory of its source, and may outlive its arena.
+// that arena, is never freed node by node, and goes with the arena; its texts may share units
+// (as a parsed tree's do), each copying them before its first change. A copy made by
+// construction takes the heap: it never depends on the memory of its source, and may outlive
+// its arena.
 //
 // Copying is deep (source and copy share nothing afterwards). Assignment keeps the destination's
 // memory; moving within one memory is cheap and leaves the source with no children, and across

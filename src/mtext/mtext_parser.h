@@ -31,16 +31,17 @@ int splitBraceGroups(std::vector<Text>& pieces, Text& remaining);
 // letter, no semicolon where one is needed) makes all of `remaining` one literal token.
 int peelFormatToken(std::vector<Text>& tokens, std::vector<std::int32_t>& kinds, Text& remaining);
 
-// A group node that splits into further groups carries its source text in display form, as
-// every node does, but that text is never shown, and keeping it at every level costs the length
-// of the contents times their nesting depth (x{x{x{...}}}). Contents whose braces nest at most
-// kFullTextDepth deep keep every text, at a cost bounded by that factor; deeper contents keep
-// such texts only down to kMaxTextDepth levels below the parsed item, so that decoding stays
-// linear whatever the depth.
+// On the heap, where every node's text is a copy of its own, a group node that splits into
+// further groups carries its source text in display form too, as every node does, though it is
+// never shown: keeping it at every level costs the length of the contents times their nesting
+// depth (x{x{x{...}}}). Contents whose braces nest at most kFullTextDepth deep keep every text,
+// at a cost bounded by that factor; deeper contents keep such texts only down to kMaxTextDepth
+// levels below the parsed item, so that decoding stays linear whatever the depth. In an arena,
+// where the texts share one copy of the contents, every node keeps its text.
 constexpr std::size_t kFullTextDepth = 64;
-constexpr int kMaxTextDepth = 8;
+constexpr std::size_t kMaxTextDepth = 8;
 
-// True when parseMTextItem keeps the text of every node for these (source) contents.
+// True when parseMTextItem keeps the text of every node for these (source) contents on the heap.
 bool keepsEveryGroupText(std::u16string_view contents);
 
 // Rebuilds `item` from the MTEXT contents in its `text`: its previous children are released, its
@@ -49,7 +50,9 @@ bool keepsEveryGroupText(std::u16string_view contents);
 // kTextItem and kCodeItem leaves. Never fails.
 //
 // Time and memory are linear in the length of the contents and the call stack does not grow with
-// the nesting; see kFullTextDepth for the one text that very deep contents give up for that.
+// the nesting. In an arena (item_arena.h), as a label's read parses it, every text of the tree
+// shares the units of the item's own text, which the tree then holds once; on the heap, see
+// kFullTextDepth for the one text that very deep contents give up.
 void parseMTextItem(MTextItemArray& item);
 
 }  // namespace tvr

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 #include "mtext/work_list.h"
@@ -100,8 +99,8 @@ void appendSubtree(Text& out, const MTextItemArray& item) {
 
 // Writes what the leaves of `item` show into out[0, room) when the tree is at most two levels
 // deep and every leaf's text fits in the room left before it is written; returns the number of
-// units written, or kDeepTree when the tree does not fit so.
-constexpr std::size_t kDeepTree = std::u16string_view::npos;
+// units written, or kNotWritten when the tree is deeper or does not fit.
+constexpr std::size_t kNotWritten = std::u16string_view::npos;
 std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextItemArray& item) {
     char16_t* const end = out + room;
     char16_t* at = out;
@@ -118,14 +117,15 @@ std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextI
         }
         return true;
     };
-    if (item.children.empty()) return write(item) ? static_cast<std::size_t>(at - out) : kDeepTree;
+    if (item.children.empty())
+        return write(item) ? static_cast<std::size_t>(at - out) : kNotWritten;
     for (const MTextItemArray& child : item.children) {
         if (child.children.empty()) {
-            if (!write(child)) return kDeepTree;
+            if (!write(child)) return kNotWritten;
             continue;
         }
         for (const MTextItemArray& leaf : child.children) {
-            if (!write(leaf)) return kDeepTree;
+            if (!write(leaf)) return kNotWritten;
         }
     }
     return static_cast<std::size_t>(at - out);
@@ -133,6 +133,7 @@ std::size_t writeShallowTreeWithin(char16_t* out, std::size_t room, const MTextI
 
 // The number of units that the leaves of `item` hold, at least as many as they show; or
 // kDeepTree when the tree is more than two levels deep.
+constexpr std::size_t kDeepTree = std::u16string_view::npos;
 std::size_t shallowTreeUnits(const MTextItemArray& item) {
     if (item.children.empty()) return item.text.size();
     std::size_t units = 0;
@@ -158,14 +159,14 @@ Text renderPlainText(const MTextItemArray& item) {
     constexpr std::size_t kShortDisplay = 128;
     char16_t shortShown[kShortDisplay];
     const std::size_t written = writeShallowTreeWithin(shortShown, kShortDisplay, item);
-    if (written != kDeepTree) return Text(shortShown, written);
+    if (written != kNotWritten) return Text(shortShown, written);
     const std::size_t units = shallowTreeUnits(item);
     if (units != kDeepTree) {
-        // Longer, as shallow: written into working memory of that size first too, since a
-        // result sized up front would be filled with zeros before it is written. No leaf shows
-        // more than its text, so every leaf fits in what is left of that room.
-        const auto shown = std::make_unique_for_overwrite<char16_t[]>(units);
-        return Text(shown.get(), writeShallowTreeWithin(shown.get(), units, item));
+        // Longer, as shallow: written into the result, made at that size (no leaf shows more
+        // than its text, so every leaf fits in what is left of it), then cut to what was written.
+        Text shown(units, u'\0');
+        shown.resize(writeShallowTreeWithin(shown.data(), units, item));
+        return shown;
     }
     // Deeper: a parsed tree shows no more than its text, so one allocation holds the result.
     Text out;

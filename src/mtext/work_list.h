@@ -1,5 +1,5 @@
-// WorkList: the growing list of a parse's working space (frames, pieces, tokens): a list of
-// trivially copyable elements that holds its first N on the call stack and moves to the heap
+// WorkList: the growing list of a parse's working space (frames, pieces, an index's marks): a list
+// of trivially copyable elements that holds its first N on the call stack and moves to the heap
 // beyond them.
 //
 // A std::pmr::vector over an arena on the stack would do as much, but each of its allocations is
@@ -29,11 +29,16 @@ class WorkList {
     T* begin() { return data_; }
     T* end() { return data_ + size_; }
     T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
     T& back() { return data_[size_ - 1]; }
 
     void push_back(const T& value) {
-        if (size_ == capacity_) grow();
+        if (size_ == capacity_) grow(2 * capacity_);
         data_[size_++] = value;
+    }
+    // Makes room for `capacity` elements at once, for a list whose size is known ahead.
+    void reserve(std::size_t capacity) {
+        if (capacity > capacity_) grow(capacity);
     }
     void pop_back() { --size_; }
     // Drops the elements from `size` on.
@@ -42,12 +47,12 @@ class WorkList {
 
   private:
     // Out of line: growth is rare, and a push inlined into its callers stays a compare and a store.
-    [[gnu::noinline]] void grow() {
-        auto bigger = std::make_unique_for_overwrite<T[]>(2 * capacity_);
+    [[gnu::noinline]] void grow(std::size_t capacity) {
+        auto bigger = std::make_unique_for_overwrite<T[]>(capacity);
         std::copy(data_, data_ + size_, bigger.get());
         heap_ = std::move(bigger);
         data_ = heap_.get();
-        capacity_ *= 2;
+        capacity_ = capacity;
     }
 
     T local_[N];

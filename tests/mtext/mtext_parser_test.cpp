@@ -226,22 +226,23 @@ TEST(MTextParser, TokenStepPeelsALiteralAndACode) {
     }
 }
 
-// Compares the parser with the recursive reading on `contents`, whole trees with every text.
+// Compares the parser with the recursive reading on `contents`, whole trees with every text: in
+// an arena as a label's read parses it, and on the heap, where very deep contents keep fewer
+// texts.
 void expectSameAsRecursiveReading(const std::u16string& contents) {
     MTextItemArray expected(contents, kGroupItem);
     test::parseRecursively(expected);
-    test::dropDeepGroupTexts(expected, contents);
-    // On the heap, and in an arena as a label's read parses it.
-    MTextItemArray actual(contents, kGroupItem);
-    parseMTextItem(actual);
-    EXPECT_TRUE(test::sameTree(actual, expected))
-        << "contents: " << printable(contents) << "\n  parsed:    " << test::treeNotation(actual)
-        << "\n  recursive: " << test::treeNotation(expected);
     ItemArena arena;
     MTextItemArray inArena(contents, kGroupItem, &arena);
     parseMTextItem(inArena);
     EXPECT_TRUE(test::sameTree(inArena, expected))
         << "contents: " << printable(contents) << "\n  in an arena: " << test::treeNotation(inArena)
+        << "\n  recursive:   " << test::treeNotation(expected);
+    test::dropDeepGroupTexts(expected, contents);
+    MTextItemArray onHeap(contents, kGroupItem);
+    parseMTextItem(onHeap);
+    EXPECT_TRUE(test::sameTree(onHeap, expected))
+        << "contents: " << printable(contents) << "\n  on the heap: " << test::treeNotation(onHeap)
         << "\n  recursive:   " << test::treeNotation(expected);
 }
 
@@ -318,7 +319,7 @@ TEST(MTextParser, DeepGroupsKeepTheirTextsUpToTheFullTextDepth) {
         const MTextItemArray* node = &root;
         for (std::size_t depth = 1; depth < levels; ++depth) {
             node = &node->children.at(1);
-            EXPECT_EQ(node->text.empty(), !keepsAll && depth > std::size_t(kMaxTextDepth))
+            EXPECT_EQ(node->text.empty(), !keepsAll && depth > kMaxTextDepth)
                 << "depth " << depth << " of " << levels;
         }
         EXPECT_EQ(test::treeNotation(node->children.at(1)), "G[T z]");

@@ -38,7 +38,7 @@ void parseRecursively(MTextItemArray& item) {
 
 void dropDeepGroupTexts(MTextItemArray& root, std::u16string_view contents) {
     if (keepsEveryGroupText(contents)) return;
-    std::vector<std::pair<MTextItemArray*, int>> pending{{&root, 0}};
+    std::vector<std::pair<MTextItemArray*, std::size_t>> pending{{&root, 0}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();

@@ -12,8 +12,8 @@ namespace tvr::test {
 // Parses `item` exactly as the definition reads: every node keeps its text.
 void parseRecursively(MTextItemArray& item);
 
-// What parseMTextItem keeps of the tree of `contents`: when it does not keep every text, the
-// texts of group nodes that split further are dropped below kMaxTextDepth.
+// What parseMTextItem keeps of the tree of `contents` on the heap: when it does not keep every
+// text, the texts of group nodes that split further are dropped below kMaxTextDepth.
 void dropDeepGroupTexts(MTextItemArray& root, std::u16string_view contents);
 
 }  // namespace tvr::test
