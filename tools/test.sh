@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then an AddressSanitizer and
-# UndefinedBehaviorSanitizer build. Then replays the fuzz corpora and fuzzes each target
-# for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Then the
+# UndefinedBehaviorSanitizer build. Then the code behind the scanning seams once more, built with
+# the portable scanners (TVR_SIMD=OFF): the MTEXT, number and DXF tests and the replay of the
+# MTEXT and DXF fuzz corpora, under the sanitizers. Then replays the fuzz corpora and fuzzes each
+# target for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Then the
 # Windows x64 build with its tests under Wine (tools/test-windows.sh). Last, the packages made
 # from those two builds (tools/package.sh), each unpacked and run as a user would.
 #
@@ -47,8 +49,25 @@ packages() {
   return $status
 }
 
+# One clang build with the fuzzers' instrumentation serves both the tests and the corpus replay.
+portable() {
+  CC=clang CXX=clang++ cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTVR_WERROR=ON -DTVR_SIMD=OFF -DTVR_BUILD_FUZZ=ON -DTVR_BUILD_BENCH=OFF >/dev/null &&
+    cmake --build build/portable -j "$jobs" \
+      --target mtext_test number_test dxf_test fuzz_mtext fuzz_dxf &&
+    for test in mtext_test number_test dxf_test; do
+      ASAN_OPTIONS=detect_leaks=1 build/portable/bin/$test --gtest_brief=1 || return 1
+    done &&
+    for target in mtext dxf; do
+      echo "portable: $target: replaying $(ls "fuzz/corpus/$target" | wc -l) saved inputs"
+      build/portable/bin/fuzz_$target -runs=0 "fuzz/corpus/$target/" >build/portable/replay.log 2>&1 ||
+        { cat build/portable/replay.log; return 1; }
+    done
+}
+
 stage "optimised build and tests" optimised
 stage "sanitizer build and tests" sanitized
+stage "portable scanners (TVR_SIMD=OFF): MTEXT, number and DXF tests, corpus replay" portable
 stage "fuzz targets" tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"
 stage "Windows build and tests under Wine" tools/test-windows.sh
 stage "packages: the .deb and the Windows zip, unpacked and run" packages

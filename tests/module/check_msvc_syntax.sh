@@ -10,13 +10,16 @@
 # libstdc++'s __int128 traits need it), and __declspec as a macro (as GCC has it on MinGW,
 # where the headers ask "#ifdef __declspec").
 #
-# usage: check_msvc_syntax.sh CLANG++ MINGW_G++ INCLUDE_DIR... -- SOURCE...
+# usage: check_msvc_syntax.sh CLANG++ MINGW_G++ [-DNAME=VALUE...] INCLUDE_DIR... -- SOURCE...
 set -eu
 clang=$1 mingw=$2
 shift 2
 includes=
 while [ "$1" != -- ]; do
-  includes="$includes -I$1"
+  case $1 in
+    -D*) includes="$includes $1" ;;
+    *) includes="$includes -I$1" ;;
+  esac
   shift
 done
 shift
