@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
-#include <utility>
 
 #include "command/numeric_text.h"
 #include "mtext/item_arena.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
 #include "mtext/plain_text_renderer.h"
+#include "shapes.h"
 
 namespace tvr {
 namespace {
@@ -32,47 +32,6 @@ const bool warmHeap = [] {
     return true;
 }();
 
-// `unit` repeated up to `size` code units.
-Text repeated(std::u16string_view unit, std::size_t size) {
-    Text text;
-    text.reserve(size + unit.size());
-    while (text.size() < size) text.append(unit);
-    text.resize(size);
-    return text;
-}
-
-// `open` repeated, a label, then `close` as often as `open`, about `size` code units in all.
-Text nested(std::u16string_view open, std::u16string_view label, std::u16string_view close,
-            std::size_t size) {
-    const std::size_t levels = (size - label.size()) / (open.size() + close.size());
-    Text text;
-    text.reserve(size);
-    for (std::size_t i = 0; i < levels; ++i) text.append(open);
-    text.append(label);
-    for (std::size_t i = 0; i < levels; ++i) text.append(close);
-    return text;
-}
-
-enum class Shape { plain, codeDense, manyGroups, deepNesting, wrappedLabel, manyPieces };
-
-Text contentsOf(Shape shape, std::size_t size) {
-    switch (shape) {
-        case Shape::plain:
-            return repeated(u"K1+200.50 \x91CC\x7A0B\x6869 ", size);
-        case Shape::codeDense:
-            return repeated(uR"(\H0.7x;K1+\P200\~\S1#2;\C1;.5\o)", size);
-        case Shape::manyGroups:
-            return repeated(uR"({\C1;K1+}{\H2.5;200.50})", size);
-        case Shape::deepNesting:  // a group in each group: a tree a third of the size deep
-            return nested(u"a{", u"K1+200", u"}", size);
-        case Shape::wrappedLabel:  // groups around a label, unwrapped level by level
-            return nested(u"{", u"K1+200", u"}", size);
-        case Shape::manyPieces:  // empty groups between one-character stretches
-            return repeated(u"a{}", size);
-    }
-    return {};
-}
-
 Text decode(const Text& contents) {
     ItemArena arena;
     MTextItemArray root(contents, kGroupItem, &arena);
@@ -80,8 +39,8 @@ Text decode(const Text& contents) {
     return renderPlainText(root);
 }
 
-void decodeShape(benchmark::State& state, Shape shape) {
-    const Text contents = contentsOf(shape, static_cast<std::size_t>(state.range(0)));
+void decodeShape(benchmark::State& state, const bench::Shape* shape) {
+    const Text contents = shape->make(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Text display = decode(contents);
         benchmark::DoNotOptimize(display.data());
@@ -109,7 +68,7 @@ void decodeLabels(benchmark::State& state) {
 }
 
 void reduceNumber(benchmark::State& state) {
-    const Text label = repeated(u"K1+200.50 ", static_cast<std::size_t>(state.range(0)));
+    const Text label = bench::repeated(u"K1+200.50 ", static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Text text = label;
         benchmark::DoNotOptimize(extractNumericText(text));
@@ -125,16 +84,10 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 const bool registered = [] {
-    const std::pair<const char*, Shape> shapes[] = {
-        {"plain", Shape::plain},
-        {"codeDense", Shape::codeDense},
-        {"manyGroups", Shape::manyGroups},
-        {"deepNesting", Shape::deepNesting},
-        {"wrappedLabel", Shape::wrappedLabel},
-        {"manyPieces", Shape::manyPieces},
-    };
-    for (const auto& [name, shape] : shapes) {
-        benchmark::RegisterBenchmark(("decode/" + std::string(name)).c_str(), decodeShape, shape)
+    for (const char* name :
+         {"plain", "codeDense", "manyGroups", "deepNesting", "wrappedLabel", "manyPieces"}) {
+        benchmark::RegisterBenchmark(("decode/" + std::string(name)).c_str(), decodeShape,
+                                     bench::shapeNamed(name))
             ->Apply(sizes);
     }
     return true;

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Memory of reading drawings and decoding labels, against the size of what is read, on the
+shapes that strain it: each figure in a fresh process (its peak, from the system's accounting).
+
+  - decoding one MTEXT label as the module does (decode_once): what the decoding holds beyond the
+    contents it is given, over the contents' size (UTF-16, two bytes a unit), for a 10 M-unit
+    label of each shape and for nested codes of 1.2 M units and more;
+  - reading a drawing (dxf_read_once, the drawing's index of its labels): the process's peak over
+    the file's size, for drawings of 100,000 labels (R2018 with handles; R12's smallest labels)
+    and one holding a single 10 MB label;
+  - the user's whole job on a drawing of one large label (tvrhost opens it, tvr reads the label):
+    the process's peak over the file's size.
+
+usage: memory_bench.py [BUILD_FOLDER]   (default build/release)
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+build = sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] != "--make" else "build/release"
+bin_dir = os.path.join(build, "bin")
+
+
+def peak(command):
+    """Peak resident bytes of one fresh process, and what it printed."""
+    with open(os.devnull, "rb") as nothing:
+        process = subprocess.Popen(command, stdin=nothing, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        out = process.stdout.read()
+        _, status, usage = os.wait4(process.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("memory_bench: %s failed" % " ".join(command))
+    return usage.ru_maxrss * 1024, out.decode()
+
+
+def mtext(handle, contents):
+    """An MTEXT record: its contents in chunks of 250 bytes (group 3), the last in group 1."""
+    chunks = [contents[i:i + 250] for i in range(0, len(contents), 250)] or [""]
+    groups = "".join("  3\n%s\n" % c for c in chunks[:-1]) + "  1\n%s\n" % chunks[-1]
+    return ("  0\nMTEXT\n  5\n%X\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n0.0\n 20\n0.0\n"
+            " 30\n0.0\n 40\n2.5\n 71\n     1\n%s" % (handle, groups))
+
+
+def drawing(path, records, version="AC1032"):
+    header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n%s\n  0\nENDSEC\n" % version
+    with open(path, "w", newline="\n") as out:
+        out.write(header + "  0\nSECTION\n  2\nENTITIES\n")
+        for record in records:
+            out.write(record)
+        out.write("  0\nENDSEC\n  0\nEOF\n")
+
+
+def labels(count):
+    for i in range(count):
+        if i % 2:
+            yield ("  0\nTEXT\n  5\n%X\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n%d.5\n"
+                   " 20\n%d.25\n 30\n0.0\n 40\n2.5\n  1\nK%d+%03d.50\n100\nAcDbText\n"
+                   % (0x100 + i, i, i, i // 1000, i % 1000))
+        else:
+            yield mtext(0x100 + i, "{\\fSimSun|b0|i0|c134|p2;K%d+%03d.50}" % (i // 1000, i % 1000))
+
+
+def tiny_labels(count):
+    for i in range(count):
+        yield "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n40\n1\n1\nK%d\n" % (i, i, i)
+
+
+work = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--make" else tempfile.mkdtemp()
+files = {
+    "100,000 labels, R2018": (os.path.join(work, "labels.dxf"), lambda p: drawing(p, labels(100_000))),
+    "100,000 small labels, R12": (os.path.join(work, "small.dxf"),
+                                  lambda p: drawing(p, tiny_labels(100_000), "AC1009")),
+    "one 10 MB label (plain)": (os.path.join(work, "plain.dxf"),
+                                lambda p: drawing(p, [mtext(0x100, ("K1+200.50 abc " * 720_000)[:10_000_000])])),
+    "one 10 MB label (codes)": (os.path.join(work, "codes.dxf"),
+                                lambda p: drawing(p, [mtext(0x100, ("\\H0.7x;K1+\\P200\\~\\S1#2;\\C1;.5\\o" * 320_000)[:10_000_000])])),
+    "nested codes, 1.2 MB": (os.path.join(work, "nested.dxf"),
+                             lambda p: drawing(p, [mtext(0x100, "{\\H2.5;" * 171_000 + "K1+200" + "}" * 171_000)])),
+}
+if sys.argv[1:2] == ["--make"]:
+    for path, make in files.values():
+        make(path)
+    sys.exit(0)
+# Made by a process of their own: a child forked from this one would count this one's memory.
+subprocess.run([sys.executable, __file__, "--make", work], check=True)
+
+print("decoding one label: peak beyond the contents / contents (UTF-16)")
+print()
+print("| shape | code units | contents MB | peak beyond them MB | ratio |")
+print("|---|---|---|---|---|")
+for shape, units in [("plain", 10_000_000), ("codeDense", 10_000_000),
+                     ("manyGroups", 10_000_000), ("wrappedLabel", 10_000_000),
+                     ("nestedCodes", 1_200_000), ("nestedCodes", 4_800_000),
+                     ("deepNesting", 1_200_000), ("manyPieces", 1_200_000)]:
+    _, out = peak([os.path.join(bin_dir, "decode_once"), shape, str(units)])
+    size, extra, _ = (int(x) for x in out.split())
+    print("| %s | %d | %.1f | %.1f | %.1fx |" % (shape, size, 2 * size / 1e6, extra / 1e6,
+                                                extra / (2 * size)))
+
+print()
+print("reading a drawing (its index): process peak / file size")
+print()
+print("| drawing | file MB | peak MB | ratio |")
+print("|---|---|---|---|")
+for name in ["100,000 labels, R2018", "100,000 small labels, R12", "one 10 MB label (plain)"]:
+    path = files[name][0]
+    size = os.path.getsize(path)
+    bytes_, _ = peak([os.path.join(bin_dir, "dxf_read_once"), path])
+    print("| %s | %.1f | %.1f | %.1fx |" % (name, size / 1e6, bytes_ / 1e6, bytes_ / size))
+
+print()
+print("tvrhost opens the drawing and tvr reads its one label: process peak / file size")
+print()
+print("| drawing | file MB | peak MB | ratio |")
+print("|---|---|---|---|")
+script = os.path.join(work, "read.tvr")
+with open(script, "w") as f:
+    f.write("tvr\npick 100\n")
+for name in ["one 10 MB label (plain)", "one 10 MB label (codes)", "nested codes, 1.2 MB"]:
+    path = files[name][0]
+    size = os.path.getsize(path)
+    # The first pick reads the label; its text gives no number, so the run ends there.
+    command = [os.path.join(bin_dir, "tvrhost"), "--script", script, path]
+    with open(os.devnull, "rb") as nothing:
+        process = subprocess.Popen(command, stdin=nothing, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+    print("| %s | %.1f | %.1f | %.1fx |" % (name, size / 1e6, usage.ru_maxrss * 1024 / 1e6,
+                                           usage.ru_maxrss * 1024 / size))
+for path, _ in files.values():
+    os.remove(path)
+os.remove(script)
+os.rmdir(work)
