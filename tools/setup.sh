@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf binutils libedit-dev
   # SHA-256 of drawings and journal records (OpenSSL's libcrypto)

@@ -24,8 +24,7 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
     T* copy = T::cast(made.get());
     if (copy == nullptr) return nullptr;
     (copy->*setText)(hostText(newText).c_str());
-    made.release();
-    return std::unique_ptr<AcDbEntity>(copy);
+    return std::unique_ptr<AcDbEntity>(T::cast(made.release()));
 }
 
 // Copies the raw contents, format codes included, into `text`; the host's buffer is freed as

@@ -52,6 +52,7 @@ class ItemList {
         takeOver(copy);
         return *this;
     }
+    // NOLINTNEXTLINE(bugprone-exception-escape): across memories a move copies, which may throw.
     ItemList& operator=(ItemList&& other) {
         if (this == &other) return *this;
         if (arena_ != other.arena_) return *this = std::as_const(other);

@@ -43,9 +43,10 @@ class ItemText {
     }
     ItemText(ItemText&& other, ItemArena* arena);
     ItemText& operator=(const ItemText& other) {
-        assign(other.view());
+        if (this != &other) assign(other.view());
         return *this;
     }
+    // NOLINTNEXTLINE(bugprone-exception-escape): across memories a move copies, which may throw.
     ItemText& operator=(ItemText&& other) {
         if (arena_ != other.arena_) return *this = std::as_const(other);
         if (this != &other) {

@@ -49,6 +49,7 @@ MTextItemArray& MTextItemArray::operator=(const MTextItemArray& other) {
     return *this;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): across memories a move copies, which may throw.
 MTextItemArray& MTextItemArray::operator=(MTextItemArray&& other) {
     if (this == &other) return *this;
     if (arena() != other.arena()) return *this = std::as_const(other);

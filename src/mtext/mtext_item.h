@@ -55,6 +55,7 @@ struct MTextItemArray {
     // Both keep this node's memory, and are safe when `other` lies inside this node's own
     // subtree.
     MTextItemArray& operator=(const MTextItemArray& other);
+    // NOLINTNEXTLINE(bugprone-exception-escape): across memories a move copies, which may throw.
     MTextItemArray& operator=(MTextItemArray&& other);
     ~MTextItemArray() {
         // The list would release the subtree recursively, one call level per tree level. That is
