@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then an AddressSanitizer and
-# UndefinedBehaviorSanitizer build. Then the code behind the scanning seams once more, built with
+# UndefinedBehaviorSanitizer build. clang-tidy checks the C++ as the optimised build compiles it. Then the code behind the scanning seams once more, built with
 # the portable scanners (TVR_SIMD=OFF): the MTEXT, number and DXF tests and the replay of the
 # MTEXT and DXF fuzz corpora, under the sanitizers. Then replays the fuzz corpora and fuzzes each
 # target for a bounded time (TVR_FUZZ_SECONDS, default 30 per target; 0 replays only). Then the
@@ -66,6 +66,7 @@ portable() {
 }
 
 stage "optimised build and tests" optimised
+stage "clang-tidy" tools/tidy.sh build/release
 stage "sanitizer build and tests" sanitized
 stage "portable scanners (TVR_SIMD=OFF): MTEXT, number and DXF tests, corpus replay" portable
 stage "fuzz targets" tools/fuzz.sh "${TVR_FUZZ_SECONDS:-30}"

@@ -32,14 +32,13 @@ std::string visible(const std::string& text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0x7F && c != 0xC2)) {
-            out += static_cast<char>(c);
-        } else if (c == 0x7F) {
+        if (c == 0x7F) {
             out += "^?";
-        } else if (c < 0x20) {
+        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             out += '^';
             out += static_cast<char>(c + '@');
-        } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             char name[16];
             std::snprintf(name, sizeof name, "<U+%04X>", static_cast<unsigned char>(text[++i]));

@@ -12,7 +12,7 @@
 
 namespace tvrhost {
 
-inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+inline constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
 
 struct SourceLine {
     enum class Kind {

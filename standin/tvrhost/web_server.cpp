@@ -46,12 +46,12 @@ using tcp = net::ip::tcp;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kLineLimit = 64 * 1024;  // as long as a terminal line may be
+constexpr std::size_t kLineLimit = std::size_t{64} * 1024;  // as long as a terminal line may be
 // The largest body the page sends: a line, JSON-quoted (a quote or a backslash takes two bytes),
 // with room to spare.
-constexpr std::uint64_t kBodyLimit = 256 * 1024;
+constexpr std::uint64_t kBodyLimit = std::uint64_t{256} * 1024;
 // The request line and the headers together: a browser's come to a few hundred bytes.
-constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::size_t kHeaderLimit = std::size_t{16} * 1024;
 constexpr std::size_t kConnectionLimit = 256;
 constexpr auto kHeaderTimeout = 5s;   // for a whole head, from when a request is awaited
 constexpr auto kBodyTimeout = 10s;    // for a whole body, once its head is in
@@ -280,7 +280,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
           timer_(server.context) {
         ++server_.open;
     }
-    ~Connection() { close(); }
+    // Of what close() does, only cancelling the timer may throw, and Asio's reactors never
+    // report a failure there; a destructor must not throw all the same.
+    ~Connection() {
+        try {
+            close();
+        } catch (...) {
+            beast::error_code ignored;
+            stream_.socket().close(ignored);
+        }
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 

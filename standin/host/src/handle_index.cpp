@@ -47,7 +47,9 @@ bool HandleIndex::insert(AcDbStub* stub) {
 void HandleIndex::grow() {
     const std::size_t oldCapacity = capacity_;
     const std::size_t capacity = capacity_ == 0 ? std::size_t{2} << kRunBits : 2 * capacity_;
-    auto* table = static_cast<AcDbStub**>(std::calloc(capacity, sizeof(AcDbStub*)));
+    // The table holds slot pointers, so its element size is a pointer's.
+    auto* table = static_cast<AcDbStub**>(
+        std::calloc(capacity, sizeof(AcDbStub*)));  // NOLINT(bugprone-sizeof-expression)
     if (table == nullptr) throw std::bad_alloc();
     std::unique_ptr<AcDbStub*[], Free> old(table);
     old.swap(table_);

@@ -152,9 +152,12 @@ std::string whyNothingPicked(const AcDbDatabase& database, const InputEvent& eve
     }
     std::string reasons;
     for (AcDbHandle handle : event.handles) {
-        std::string reason = whyNotPicked(database, handle, filter);
-        if (event.handles.size() > 1) reason = handleText(handle.value()) + ": " + reason;
-        reasons += (reasons.empty() ? "" : "; ") + reason;
+        if (!reasons.empty()) reasons += "; ";
+        if (event.handles.size() > 1) {
+            reasons += handleText(handle.value());
+            reasons += ": ";
+        }
+        reasons += whyNotPicked(database, handle, filter);
     }
     return reasons;
 }
