@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Nothing the tests started outlives the stage: a console host that a test's console child left
+# behind keeps the prefix's wineserver, and so Wine's processes, alive.
+trap 'WINEPREFIX="$PWD/build/windows/wine" wineserver -k 2>/dev/null || true' EXIT
 
 # The Linux tvrhost, whose demo output the Windows build's must equal: build/release, configured
 # as tools/test.sh configures it.

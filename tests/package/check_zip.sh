@@ -39,6 +39,7 @@ done
 export WINEPREFIX=$PWD/$windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEPATH=
 export LC_ALL=C.UTF-8
 [ -f "$WINEPREFIX/system.reg" ] || { wineboot --init >/dev/null 2>&1; wineserver --wait; }
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 # Each DLL that a program imports is the zip's own or one that Windows has itself (one in Wine's
 # system folder): none of the MinGW runtime, nothing to install.
 system32="$WINEPREFIX/drive_c/windows/system32"
