@@ -50,6 +50,7 @@ const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.
 
 function startHost(drawing) {
     const child = spawn(tvrhost, ["--serve", drawing], {stdio: ["ignore", "pipe", "inherit"]})
+    hosts.add(child.pid)
     let out = ""
     return new Promise((resolveStart, reject) => {
         child.stdout.on("data", data => {
@@ -73,9 +74,11 @@ function stopHost(host) {
 const peakResident = pid =>
     Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+)/)[1]) * 1024
 
-// The proportional set size of a process and all its descendants, in bytes: what they hold,
-// memory they share counted once.
-function treeMemory(pid) {
+// The proportional set size of the browser (every process this one started but the hosts), in
+// bytes: what they hold, memory they share counted once.
+const hosts = new Set()
+const browserMemory = () => treeMemory(process.pid, hosts)
+function treeMemory(pid, except) {
     const children = new Map()
     for (const entry of readdirSync("/proc")) {
         if (!/^\d+$/.test(entry)) continue
@@ -89,8 +92,9 @@ function treeMemory(pid) {
         }
     }
     let total = 0
-    for (const stack = [pid]; stack.length > 0;) {
+    for (const stack = [...children.get(pid) ?? []]; stack.length > 0;) {
         const p = stack.pop()
+        if (except.has(p)) continue
         try {
             total += Number(readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(/Pss:\s+(\d+)/)[1]) * 1024
         } catch {
@@ -117,7 +121,7 @@ const frames = page => page.evaluate(() => new Promise(done =>
 async function open(page, url) {
     const started = Date.now()
     await page.goto(url, {waitUntil: "commit"})
-    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labelCount() > 0 &&
                                !window.tvrPage.busy(), null, {timeout: 900000, polling: 10})
     const drawn = Date.now() - started
     const first = await page.evaluate(() => window.tvrStats.firstShownMs)
@@ -141,7 +145,7 @@ async function timePage(browser, url, count, {again = false, pan = false} = {}) 
         await frames(page)
         drawn.push(opened.drawn)
         if (opened.first !== undefined) first.push(opened.first)
-        memory = Math.max(memory, treeMemory(browser.process().pid))
+        memory = Math.max(memory, browserMemory())
         if (pan) panned.push(...await timePan(page))
         await context.close()
     }
@@ -163,7 +167,7 @@ async function timeBare(browser, bare, drawing, count) {
         drawn.push(Date.now() - started)
         const failed = await page.evaluate(() => window.bareDone)
         if (failed) throw new Error("the bare viewer failed: " + failed)
-        memory = Math.max(memory, treeMemory(browser.process().pid))
+        memory = Math.max(memory, browserMemory())
         await context.close()
     }
     return {drawn, memory}

@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
         channel.setPublisher(tvrhost::pagePublisher(
             drawing, session, [&host] { return host.modified(); },
             [&history] { return std::pair(history.canUndo(), history.canRedo()); }));
-        channel.setCopier([&drawing] { return dxf::writeDrawing(drawing); });
+        channel.setCopier(tvrhost::drawingCopier(drawing));
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
             {.port = options.port,
              .root = tvrhost::pageFolder(),

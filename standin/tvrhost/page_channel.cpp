@@ -56,6 +56,24 @@ std::optional<PageState> PageChannel::answer(std::uint64_t asked) const {
     return copy;
 }
 
+DrawingBytes DrawingBytes::of(std::string text) {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    return {{*owned}, owned, nullptr};
+}
+
+std::size_t DrawingBytes::size() const {
+    std::size_t total = 0;
+    for (std::string_view piece : pieces) total += piece.size();
+    return total;
+}
+
+std::string DrawingBytes::joined() const {
+    std::string out;
+    out.reserve(size());
+    for (std::string_view piece : pieces) out += piece;
+    return out;
+}
+
 std::uint64_t PageChannel::askForDrawing() {
     std::lock_guard lock(mutex_);
     if (!state_.drawing && !closed_ && !copyWanted_) {
@@ -126,11 +144,11 @@ void PageChannel::waitForLine(std::unique_lock<std::mutex>& lock) {
         if (state_.drawing) continue;
         const std::uint64_t attempt = copyAsked_;
         lock.unlock();
-        standin::Result<std::string> copy =
+        standin::Result<DrawingBytes> copy =
             copier_ ? copier_() : standin::Failure{"the drawing cannot be written here"};
         lock.lock();
         if (copy) {
-            state_.drawing = std::make_shared<const std::string>(std::move(*copy));
+            state_.drawing = std::make_shared<const DrawingBytes>(std::move(*copy));
         } else {
             copyTried_ = attempt;
             copyError_ = "the drawing cannot be written as it is now: " + copy.error();

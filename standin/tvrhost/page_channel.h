@@ -12,7 +12,8 @@
 // The drawing as a DXF file (for the page and its Download link) is made only when a request
 // asks for it, by the command thread while it waits for a line (only that thread reads the
 // database), and kept until the drawing changes: a large drawing takes tens of milliseconds to
-// write, which every change would otherwise spend before its answer.
+// write, which every change would otherwise spend before its answer. It is kept as pieces that
+// view the drawing's own bytes (DrawingBytes), never as a second copy of a large drawing.
 //
 // During a drag, the page sends the mouse's moves as drag samples, points rather than lines
 // (sendMove); PageInput takes them, and move lines typed during a drag, straight from the
@@ -31,6 +32,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arx/ge.h"
@@ -56,6 +58,27 @@ struct DrawingChange {
     std::shared_ptr<const std::string> removed;
 };
 
+// The drawing's DXF bytes: pieces in order, valid while `owner` lives. `sent`, when set, is told
+// of each part once it has gone out, so that bytes mapped from the file need not stay in memory.
+struct DrawingBytes {
+    std::vector<std::string_view> pieces;
+    std::shared_ptr<const void> owner;
+    std::function<void(std::string_view)> sent;
+
+    // One piece that owns its text.
+    static DrawingBytes of(std::string text);
+    std::size_t size() const;
+    std::string joined() const;
+};
+
+// The pick regions of the labels a pick by point can hit, in the binary form of
+// label_regions.h: those of the file's own labels, which never change, and those of the labels
+// added since (placed, or brought back by a redo), in drawing order.
+struct LabelRegions {
+    std::shared_ptr<const std::string> file;
+    std::shared_ptr<const std::string> added;
+};
+
 struct PageState {
     Asking asking = Asking::Command;
     std::string prompt;                   // the module's pick prompt or the host's question, UTF-8
@@ -66,8 +89,8 @@ struct PageState {
     bool modified = false;                // unsaved changes
     bool canUndo = false;                 // a step to undo
     bool canRedo = false;                 // a step to redo
-    std::shared_ptr<const std::string> drawing;  // the drawing as DXF bytes, once asked for
-    std::shared_ptr<const std::string> labels;   // JSON array of the pickable labels' outlines
+    std::shared_ptr<const DrawingBytes> drawing;  // the drawing as DXF bytes, once asked for
+    LabelRegions labels;
     // The last few revisions' changes, oldest first; a revision whose change could not be
     // written has none (the page reads the whole drawing again).
     std::shared_ptr<const std::vector<DrawingChange>> changes;
@@ -103,7 +126,7 @@ class PageChannel {
     // make them when this revision's are not made yet, and returns the attempt that
     // drawingCopy() takes; drawingCopy() gives them, or why they cannot be made, once known.
     struct Copy {
-        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<const DrawingBytes> bytes;
         std::uint64_t revision = 0;
     };
     std::uint64_t askForDrawing();
@@ -118,7 +141,7 @@ class PageChannel {
     // Called on the command thread whenever it is about to wait for a line.
     void setPublisher(Publisher publisher) { publisher_ = std::move(publisher); }
     // Writes the drawing as DXF bytes, on the command thread, when a request asks for them.
-    void setCopier(std::function<standin::Result<std::string>()> copier) {
+    void setCopier(std::function<standin::Result<DrawingBytes>()> copier) {
         copier_ = std::move(copier);
     }
     void setAsking(Asking asking, const std::string& prompt);
@@ -163,7 +186,7 @@ class PageChannel {
     std::string prompt_;
     PageState state_;
     Publisher publisher_;
-    std::function<standin::Result<std::string>()> copier_;
+    std::function<standin::Result<DrawingBytes>()> copier_;
     std::function<void()> watcher_;
     bool copyWanted_ = false;
     std::uint64_t copyAsked_ = 0;  // attempts asked for

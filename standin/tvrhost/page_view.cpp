@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "label_regions.h"
 #include "standin/inspect.h"
 #include "standin/label_extents.h"
 #include "standin/text.h"
@@ -51,6 +52,27 @@ std::string outlineElements(const AcDbDatabase& database, std::span<const AcDbOb
     return elements;
 }
 
+// The regions of the file's labels. Building each label reads its record, which brings the
+// file's pages back into memory where they are mapped; they leave it again batch by batch.
+std::shared_ptr<const std::string> fileLabelRegions(const dxf::Drawing& drawing) {
+    constexpr std::size_t kBatch = 4096;
+    const AcDbDatabase& database = drawing.database();
+    const dxf::Document& document = drawing.document();
+    std::string regions;
+    regions.reserve(drawing.fileLabelCount() * kLabelRegionBytes);
+    std::vector<AcDbObjectId> batch;
+    for (std::size_t i = 0; i < drawing.fileLabelCount(); i += kBatch) {
+        batch.clear();
+        for (std::size_t k = i; k < std::min(i + kBatch, drawing.fileLabelCount()); ++k) {
+            batch.push_back(database.entityAt(k));
+        }
+        regions += labelRegions(database, batch);
+        const std::size_t read = drawing.labelRecord(batch.back()).end;
+        dxf::releaseBytes(document.mapping(), document.bytes(), document.bytes().substr(0, read));
+    }
+    return std::make_shared<const std::string>(std::move(regions));
+}
+
 }  // namespace
 
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
@@ -63,7 +85,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         std::size_t printed = 0;
         bool published = false;
         std::vector<bool> shown;  // for each entity from fileLabelCount() on
-        std::string fileOutlines;
+        std::shared_ptr<const std::string> fileRegions;
     };
     auto seen = std::make_shared<Seen>();
     return [&drawing, &session, modified = std::move(modified), undoable = std::move(undoable),
@@ -85,11 +107,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
             shown[i] = !database.entityAt(first + i).isErased();
         }
         if (seen->published && shown == seen->shown) return;
-        if (!seen->published) {
-            std::vector<AcDbObjectId> fileLabels(first);
-            for (std::size_t i = 0; i < first; ++i) fileLabels[i] = database.entityAt(i);
-            seen->fileOutlines = outlineElements(database, fileLabels);
-        }
+        if (!seen->published) seen->fileRegions = fileLabelRegions(drawing);
         // What this revision shows that the one before did not (placed, or brought back by a
         // redo) and what it no longer shows (undone).
         std::vector<AcDbObjectId> added, now;
@@ -107,10 +125,8 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         state.drawing = nullptr;  // written again when asked for (PageChannel::drawing)
         ++state.revision;
 
-        std::string outlines = seen->fileOutlines;
-        const std::string addedOutlines = outlineElements(database, now);
-        if (!outlines.empty() && !addedOutlines.empty()) outlines += ',';
-        state.labels = std::make_shared<std::string>("[" + outlines + addedOutlines + "]");
+        state.labels = {seen->fileRegions,
+                        std::make_shared<const std::string>(labelRegions(database, now))};
 
         auto changes = std::make_shared<std::vector<DrawingChange>>();
         standin::Result<std::string> dxf = dxf::writeAddedLabels(drawing, added);
@@ -126,6 +142,16 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                  std::make_shared<std::string>(dump(removed))});
         }
         state.changes = std::move(changes);
+    };
+}
+
+std::function<standin::Result<DrawingBytes>()> drawingCopier(const dxf::Drawing& drawing) {
+    return [&drawing]() -> standin::Result<DrawingBytes> {
+        standin::Result<dxf::DrawingPieces> written = dxf::writeDrawingPieces(drawing);
+        if (!written) return standin::Failure{written.error()};
+        auto pieces = std::make_shared<const dxf::DrawingPieces>(std::move(*written));
+        return DrawingBytes{pieces->pieces, pieces,
+                            [pieces](std::string_view part) { pieces->release(part); }};
     };
 }
 

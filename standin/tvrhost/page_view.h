@@ -23,4 +23,8 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                                      std::function<bool()> modified,
                                      std::function<std::pair<bool, bool>()> undoable);
 
+// Writes the drawing as DXF bytes for PageChannel::setCopier: pieces that view the drawing's own
+// bytes, which leave memory again as they are sent.
+std::function<standin::Result<DrawingBytes>()> drawingCopier(const dxf::Drawing& drawing);
+
 }  // namespace tvrhost

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <map>
@@ -55,7 +56,8 @@ constexpr std::size_t kHeaderLimit = std::size_t{16} * 1024;
 constexpr std::size_t kConnectionLimit = 256;
 constexpr auto kHeaderTimeout = 5s;   // for a whole head, from when a request is awaited
 constexpr auto kBodyTimeout = 10s;    // for a whole body, once its head is in
-constexpr auto kWriteTimeout = 30s;   // for the client to take each piece of an answer
+constexpr auto kWriteTimeout = 30s;   // for the client to take each part of an answer
+constexpr std::size_t kPartSize = 1 << 20;  // what an answer's body is sent in
 constexpr auto kDrainTime = 2s;       // after a refusal, for the client to stop sending
 constexpr auto kAnswerTimeout = 30s;  // for the host to ask again after a line
 constexpr auto kStopTime = 2s;        // for answers under way when the server stops
@@ -246,14 +248,18 @@ struct WebServer::Impl {
 
 namespace {
 
-// What a request is answered with.
+// What a request is answered with. Its body is pieces sent one after another, never joined
+// (a large drawing, or a large drawing's labels in two parts), kept valid by `owner`; `sent`, when
+// set, is told of each part once it has gone out.
 struct Answer {
     Answer() = default;
     Answer(http::status s, std::shared_ptr<const std::string> b, std::string t = kJson)
-        : status(s), body(std::move(b)), type(std::move(t)) {}
+        : status(s), pieces{*b}, owner(std::move(b)), type(std::move(t)) {}
 
     http::status status = http::status::ok;
-    std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
+    std::vector<std::string_view> pieces;
+    std::shared_ptr<const void> owner;
+    std::function<void(std::string_view)> sent;
     std::string type = kJson;
     std::vector<std::pair<std::string, std::string>> headers;
     bool cached = false;  // one of the page's own files
@@ -478,11 +484,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
         if (path_ == "api/labels") {
             PageState state = server_.channel.state();
-            // The page asks for them as it opens, maybe before the drawing's first revision.
-            Answer answer{
-                http::status::ok,
-                std::make_shared<const std::string>(
-                    "{\"labels\":" + (state.labels ? *state.labels : std::string("[]")) + "}")};
+            // The page asks for them as it opens, maybe before the drawing's first revision,
+            // when there are none yet.
+            Answer answer;
+            answer.type = "application/octet-stream";
+            auto parts = std::make_shared<LabelRegions>(state.labels);
+            for (const auto& part : {parts->file, parts->added}) {
+                if (part) answer.pieces.emplace_back(*part);
+            }
+            answer.owner = std::move(parts);
             answer.headers.emplace_back("X-Revision", std::to_string(state.revision));
             return answer;
         }
@@ -516,7 +526,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     Answer drawingAnswer(const PageChannel::Copy& copy) const {
-        Answer answer{http::status::ok, copy.bytes, "application/dxf"};
+        Answer answer;
+        answer.pieces = copy.bytes->pieces;
+        answer.sent = copy.bytes->sent;
+        answer.owner = copy.bytes;
+        answer.type = "application/dxf";
         answer.headers.emplace_back(
             "Content-Disposition",
             "attachment; filename=\"" + safeFileName(server_.config.drawingName) + "\"");
@@ -631,29 +645,54 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response_.set(http::field::content_type, answer.type);
         for (const auto& [field, value] : answer.headers) response_.set(field, value);
         response_.keep_alive(keepAlive);
-        body_ = std::move(answer.body);
-        response_.content_length(body_->size());
-        if (!head_) response_.body() = {body_->data(), body_->size()};
+        body_ = std::move(answer);
+        std::size_t size = 0;
+        for (std::string_view piece : body_.pieces) size += piece.size();
+        response_.content_length(size);
+        piece_ = 0;
+        if (head_) body_.pieces.clear();
         serializer_.emplace(response_);
         writeSome();
     }
 
-    // The answer goes out a piece at a time, each within kWriteTimeout.
+    // The answer goes out a part at a time, each of at most kPartSize bytes and within
+    // kWriteTimeout.
     void writeSome() {
+        while (piece_ < body_.pieces.size() && body_.pieces[piece_].empty()) ++piece_;
+        auto& body = response_.body();
+        if (piece_ < body_.pieces.size()) {
+            std::string_view& rest = body_.pieces[piece_];
+            part_ = rest.substr(0, kPartSize);
+            rest.remove_prefix(part_.size());
+            body.data = const_cast<char*>(part_.data());  // read only: buffer_body's type
+            body.size = part_.size();
+            body.more = true;
+        } else {
+            part_ = {};
+            body.data = nullptr;
+            body.size = 0;
+            body.more = false;
+        }
         stream_.expires_after(kWriteTimeout);
-        http::async_write_some(
-            stream_, *serializer_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
+        http::async_write(stream_, *serializer_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->written(ec);
+                          });
     }
 
     void written(beast::error_code ec) {
         if (closed_) return;
+        if (ec == http::error::need_buffer) {
+            if (body_.sent && !part_.empty()) body_.sent(part_);
+            return writeSome();
+        }
         if (ec) return close();
         if (!serializer_->is_done()) return writeSome();
         const bool keepAlive = response_.keep_alive();
         serializer_.reset();
         response_ = {};
-        body_.reset();
+        body_ = {};
+        part_ = {};
         stream_.expires_never();
         if (keepAlive) return awaitRequest();
         drain();
@@ -697,9 +736,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::uint64_t since_ = 0;
     net::steady_timer timer_;
 
-    http::response<http::span_body<const char>> response_;
-    std::shared_ptr<const std::string> body_;  // what response_'s body shows
-    std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
+    http::response<http::buffer_body> response_;
+    Answer body_;             // the pieces still to send, and what keeps them valid
+    std::size_t piece_ = 0;   // the piece being sent
+    std::string_view part_;   // the part of it response_'s body shows
+    std::optional<http::response_serializer<http::buffer_body>> serializer_;
 };
 
 }  // namespace

@@ -13,7 +13,8 @@
 //                                 fonts beside it)
 //   GET  /t/TOKEN/api/state       what the host asks, its output from ?since=N on, the drawing's
 //                                 revision and whether it has unsaved changes
-//   GET  /t/TOKEN/api/labels      the outlines of the labels a pick by point can hit
+//   GET  /t/TOKEN/api/labels      the pick regions of the labels a pick by point can hit, as
+//                                 binary records (label_regions.h)
 //   GET  /t/TOKEN/api/added[.dxf] ?revision=N: what that revision added, as outlines or DXF
 //   GET  /t/TOKEN/api/drawing.dxf the drawing as it is now
 //   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another

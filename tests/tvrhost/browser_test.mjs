@@ -16,6 +16,7 @@ import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
+import {LabelSet} from "../../standin/tvrhost/web/src/label_set.js"
 import {env} from "./page_test_support.mjs"
 import {startHost, stopHost} from "./served_host.mjs"
 
@@ -52,7 +53,7 @@ async function openPage(context, url, watch = () => {}) {
     page.setDefaultTimeout(120000)
     await page.setViewportSize({width: 1200, height: 800})
     await page.goto(url, {waitUntil: "commit"})
-    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+    await page.waitForFunction(() => window.tvrPage && window.tvrPage.labelCount() > 0 &&
                                !window.tvrPage.busy())
     return page
 }
@@ -134,7 +135,7 @@ async function runTvr(page, first, second, to, screenshot) {
     }
     if (screenshot) await page.screenshot({path: screenshot})
     const counts = () => page.evaluate(([x, y]) => ({
-        labels: window.tvrPage.labels().length,
+        labels: window.tvrPage.labelCount(),
         loads: window.tvrStats.loadMs.length,
         ink: window.tvrPage.ink(x, y, 60),
     }), [to.x, to.y])
@@ -202,8 +203,9 @@ describe("tvrhost --serve in chromium", () => {
         // The page shows the saved drawing: the new labels are in it and can be picked.
         // The host's outlines after the two placements are the page's, label for label.
         const handles = labels => labels.map(label => label.handle)
+        const records = await (await fetch(host.url + "api/labels")).arrayBuffer()
         assert.deepEqual(handles(await page.evaluate(() => window.tvrPage.labels())),
-                         handles(JSON.parse((await request(host.url + "api/labels")).body).labels))
+                         handles(new LabelSet(records).toArray()))
         await page.close()
     })
 
@@ -214,7 +216,7 @@ describe("tvrhost --serve in chromium", () => {
         const near = await whereDrawn(page, "85")
         const to = {x: near.x + 120, y: near.y + 90}
         const counts = () => page.evaluate(([x, y]) => ({
-            labels: window.tvrPage.labels().length,
+            labels: window.tvrPage.labelCount(),
             loads: window.tvrStats.loadMs.length,
             ink: window.tvrPage.ink(x, y, 40),
         }), [to.x, to.y])

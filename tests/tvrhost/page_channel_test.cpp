@@ -68,11 +68,11 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
             state.revision = static_cast<std::uint64_t>(version);
         }
     });
-    channel.setCopier([&]() -> standin::Result<std::string> {
+    channel.setCopier([&]() -> standin::Result<tvrhost::DrawingBytes> {
         EXPECT_EQ(std::this_thread::get_id(), commandThread);
         ++written;
         if (version == 3) return standin::Failure{"disk full"};
-        return "drawing " + std::to_string(version);
+        return tvrhost::DrawingBytes::of("drawing " + std::to_string(version));
     });
     Waiter server(channel);
     const auto drawing = [&] {
@@ -95,7 +95,7 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
 
     standin::Result<PageChannel::Copy> first = drawing();
     ASSERT_TRUE(first) << first.error();
-    EXPECT_EQ(*first->bytes, "drawing 1");
+    EXPECT_EQ(first->bytes->joined(), "drawing 1");
     EXPECT_EQ(first->revision, 1u);
     standin::Result<PageChannel::Copy> again = drawing();
     ASSERT_TRUE(again);
@@ -107,7 +107,7 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
     EXPECT_EQ(written, 1) << "a change alone writes nothing";
     standin::Result<PageChannel::Copy> second = drawing();
     ASSERT_TRUE(second) << second.error();
-    EXPECT_EQ(*second->bytes, "drawing 2");
+    EXPECT_EQ(second->bytes->joined(), "drawing 2");
     EXPECT_EQ(second->revision, 2u);
     EXPECT_EQ(written, 2);
 

@@ -107,6 +107,17 @@ const AcDbEntity* AcDbDatabase::peek(AcDbObjectId id) const {
     return entityOf(*StandinAccess::stubOf(id));
 }
 
+void AcDbDatabase::peekPassing(AcDbObjectId id,
+                               const std::function<void(const AcDbEntity*)>& use) const {
+    if (id.isNull() || id.database() != this) return use(nullptr);
+    AcDbStub& stub = *StandinAccess::stubOf(id);
+    if (stub.entity != nullptr) return use(stub.entity.get());
+    assert(builder_ != nullptr);
+    std::unique_ptr<AcDbEntity> made = builder_->build(stub.key);
+    if (made != nullptr) StandinAccess::setObjectId(*made, StandinAccess::makeId(&stub));
+    use(made.get());
+}
+
 Acad::ErrorStatus AcDbDatabase::openEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode,
                                            bool openErased) {
     entity = nullptr;

@@ -175,6 +175,22 @@ standin::Result<std::string> writeDrawing(const Drawing& drawing) {
     return bytes;
 }
 
+std::size_t DrawingPieces::size() const {
+    std::size_t total = 0;
+    for (std::string_view piece : pieces) total += piece.size();
+    return total;
+}
+
+standin::Result<DrawingPieces> writeDrawingPieces(const Drawing& drawing) {
+    standin::Result<DrawingBytes> out = drawingPieces(drawing);
+    if (!out) return standin::Failure{out.error()};
+    auto edits = std::make_shared<std::deque<std::string>>(std::move(out->owned));
+    // Moving the deque keeps its strings where they were, so the views stay valid.
+    const Document& doc = drawing.document();
+    return DrawingPieces{std::move(out->pieces), doc.bytesOwner(), std::move(edits), doc.bytes(),
+                         doc.mapping()};
+}
+
 standin::Result<std::string> writeAddedLabels(const Drawing& drawing,
                                               std::span<const AcDbObjectId> ids) {
     const Document& doc = drawing.document();

@@ -241,6 +241,16 @@ standin::Result<void> Document::checkUnchanged() const {
                             "before writing the drawing"};
 }
 
+void releaseBytes(const FileMapping* mapping, std::string_view all, std::string_view part) {
+    // Compared as addresses: the part may be any bytes at all.
+    const auto first = reinterpret_cast<std::uintptr_t>(all.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(part.data());
+    if (mapping == nullptr || part.empty() || at < first || at + part.size() > first + all.size()) {
+        return;
+    }
+    mapping->released(at - first, at - first + part.size());
+}
+
 const Section* Document::section(std::string_view name) const {
     for (const Section& section : sections_) {
         if (section.name == name) return &section;

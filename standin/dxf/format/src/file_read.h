@@ -31,6 +31,9 @@ class FileMapping {
     // Parsing has reached `offset`: the pages before it may leave the process's memory, and
     // those after it are wanted soon.
     virtual void parsedUpTo(std::size_t offset) = 0;
+    // The bytes from `begin` to `end` will not be read again soon: their pages may leave the
+    // process's memory. Unlike parsedUpTo, it may be called from any thread, for any range.
+    virtual void released(std::size_t begin, std::size_t end) const = 0;
 
   protected:
     ~FileMapping() = default;

@@ -60,6 +60,14 @@ class MappedFile final : public FileMapping {
 #endif
     }
 
+    void released(std::size_t begin, std::size_t end) const override {
+        // Whole pages inside the range only: the pages at its ends may hold bytes still wanted.
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t first = (begin + page - 1) / page * page;
+        const std::size_t last = std::min(end, size_) / page * page;
+        if (last > first) madvise(address_ + first, last - first, MADV_DONTNEED);
+    }
+
     std::size_t copyInto(int to, std::size_t offset, std::size_t length) const {
         auto from = static_cast<off_t>(offset);
         std::size_t copied = 0;

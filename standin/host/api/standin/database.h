@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ class AcDbDatabase {
     // Direct read access for the stand-in's own code (selection, file writers, tests); no
     // open is counted. Null for an unknown id. Builds a deferred entity; null when that fails.
     const AcDbEntity* peek(AcDbObjectId id) const;
+    // As peek, for a walk over many entities that keeps none it builds: a deferred entity not
+    // built yet is made for the call to `use` alone (which must not keep it) and dropped after.
+    void peekPassing(AcDbObjectId id, const std::function<void(const AcDbEntity*)>& use) const;
 
     // Opening as acdbOpenAcDbEntity does; close() ends it. eNotApplicable for a deferred
     // entity that can no longer be built.

@@ -15,12 +15,12 @@ window.tvrBoot = (() => {
         headers: {"Content-Type": "application/json"},
         body: "{}",
     }).then(response => response.ok ? response.json() : {client: null}).catch(() => ({client: null}))
-    // The outlines of the labels, for the first load: {revision, labels}, or null when not to be
-    // had. A large drawing has megabytes of them. They may be of another revision than the
-    // drawing the worker reads (none yet, when the host has not finished reading the drawing):
-    // the page then asks again.
-    const labels = fetch("api/labels").then(response => response.ok ? response.json().then(
-        ({labels}) => ({revision: Number(response.headers.get("X-Revision")), labels})) : null)
+    // The pick regions of the labels, for the first load: {revision, records} (label_set.js), or
+    // null when not to be had. A large drawing has megabytes of them. They may be of another
+    // revision than the drawing the worker reads (none yet, when the host has not finished
+    // reading the drawing): the page then asks again.
+    const labels = fetch("api/labels").then(response => response.ok ? response.arrayBuffer().then(
+        records => ({revision: Number(response.headers.get("X-Revision")), records})) : null)
         .catch(() => null)
     // The worker's first load: {revision, scene, dxf} as dxf-viewer's worker answers a load, or
     // null when it failed (the page then asks for the drawing itself).

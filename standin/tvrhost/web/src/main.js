@@ -10,7 +10,6 @@ import {hostClient} from "./host_client.js"
 import {keptDrawing} from "./kept_drawing.js"
 import {anchorOf, drawOverlay, movedTo} from "./overlay.js"
 import {newPage} from "./page_state.js"
-import {labelAt} from "./pick_regions.js"
 import {fitView, formatPoint, pixelsPerUnit, toDrawing, toScreen} from "./view.js"
 import {viewerSwap} from "./viewer_swap.js"
 
@@ -41,7 +40,8 @@ window["tvrPage"] = {
         const p = toScreen(viewer(), overlay, x, y)
         return {x: rect.left + p.x, y: rect.top + p.y}
     },
-    labels: () => page.drawing.labels,
+    labels: () => page.drawing.labels.toArray(),
+    labelCount: () => page.drawing.labels.length,
     state: () => page.host.state,
     picked: () => page.mouse.picked.map(label => label.handle),
     placed: () => page.drawing.placed.map(({label}) => anchorOf(label)),
@@ -187,9 +187,10 @@ container.addEventListener("pointerup", e => {
     const at = formatPoint(p, pixelsPerUnit(viewer(), overlay))
     const state = page.host.state
     if (state.asking === "pick") {
-        const label = labelAt(page.drawing.labels, p)
+        const label = page.drawing.labels.labelAt(p)
         host.line("pick " + at).then(() => {
-            if (label && page.host.state.asking !== "command" && !mouse.picked.includes(label)) {
+            if (label && page.host.state.asking !== "command" &&
+                !mouse.picked.some(other => other.handle === label.handle)) {
                 mouse.picked.push(label)
                 redraw()
             }
@@ -214,8 +215,8 @@ container.addEventListener("pointermove", e => {
     const p = toDrawing(viewer(), overlay, e.clientX, e.clientY)
     const asking = page.host.state.asking
     if (asking === "pick") {
-        const label = labelAt(page.drawing.labels, p)
-        if (label !== mouse.hover) {
+        const label = page.drawing.labels.labelAt(p)
+        if (label?.handle !== mouse.hover?.handle) {
             mouse.hover = label
             redraw()
         }

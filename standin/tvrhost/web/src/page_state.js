@@ -1,6 +1,7 @@
 // The page's state, in one object that the page's modules share: what it knows of the host
 // (host_client.js), of the drawing it shows (viewer_swap.js) and of the mouse (main.js, which
 // overlay.js draws). Each part is written by the module named beside it and read by the others.
+import {LabelSet} from "./label_set.js"
 
 /**
  * @typedef {object} HostSide
@@ -20,9 +21,9 @@
  * @property {import("./viewer_swap.js").Shown | null} back the other one, made when first needed
  * @property {number} shownRevision the revision of the drawing shown
  * @property {Promise<void> | null} loading the load in progress
- * @property {import("./host_client.js").LabelRegion[]} labels in drawing order
- * @property {import("./host_client.js").LabelRegion[]} loadedLabels those of the drawing as last
- *     read whole
+ * @property {import("./label_set.js").LabelSet} labels in drawing order
+ * @property {import("./label_set.js").LabelSet} loadedLabels those of the drawing as last read
+ *     whole
  * @property {Map<string, import("./viewer_swap.js").AddedLabel>} added the labels drawn into the
  *     drawing shown since it was read whole, by handle, in the order they were placed
  * @property {{labels: Object<string, number>, layers: Object<string, number>}} colors the colours
@@ -52,8 +53,8 @@ export function newPage() {
     return {
         host: {client: null, state: {asking: "stopped", prompt: "", drag: null, revision: -1},
                outputEnd: 0, sending: null, linesSent: 0, pendingMove: null, error: ""},
-        drawing: {front: null, back: null, shownRevision: -1, loading: null, labels: [],
-                  loadedLabels: [], added: new Map(), colors: {labels: {}, layers: {}}, placed: []},
+        drawing: {front: null, back: null, shownRevision: -1, loading: null,
+                  labels: new LabelSet(), loadedLabels: new LabelSet(), added: new Map(), colors: {labels: {}, layers: {}}, placed: []},
         mouse: {hover: null, picked: [], downAt: null},
         stats: {loadMs: [], changeMs: [], dragMs: [], polls: 0, opened: false},
     }

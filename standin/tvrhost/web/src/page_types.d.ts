@@ -13,7 +13,7 @@ interface Window {
         worker: Worker
         state: Promise<import("./host_client.js").HostState>
         claimed: Promise<{client: string | null}>
-        labels: Promise<{revision: number, labels: import("./host_client.js").LabelRegion[]} | null> | null
+        labels: Promise<{revision: number, records: ArrayBuffer} | null> | null
         opened: Promise<{revision: number, scene: any, dxf: any} | null> | null
     }
     tvrOpening: {

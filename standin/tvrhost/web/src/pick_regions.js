@@ -1,7 +1,7 @@
 // Which label a click would pick: the host sends each pickable label with the region around it
 // where a pick by point hits it, and picks the topmost (last drawn) label whose region holds the
-// point; the page tests the same regions in the same order, so what it outlines under the
-// mouse is what the host picks there.
+// point; the page tests the same regions in the same order (label_set.js), so what it outlines
+// under the mouse is what the host picks there.
 
 /**
  * Whether the quadrilateral (convex, its corners in either turn) holds the point, edges
@@ -28,16 +28,4 @@ export function quadHolds(quad, p) {
         right ||= cross < 0
     }
     return !(left && right)
-}
-
-/**
- * The topmost label whose region holds the point, or null.
- * @param {import("./host_client.js").LabelRegion[]} labels in drawing order
- * @param {import("./host_client.js").Point} p
- */
-export function labelAt(labels, p) {
-    for (let i = labels.length - 1; i >= 0; i--) {
-        if (quadHolds(labels[i].corners, p)) return labels[i]
-    }
-    return null
 }

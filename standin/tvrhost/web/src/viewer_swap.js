@@ -12,6 +12,7 @@ import {addScene, loadInViewer, loadInWorker, loadOptions, workerPort}
     from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
 import {call} from "./host_client.js"
+import {LabelSet} from "./label_set.js"
 import {moveFramesWhileDragged} from "./moved_frames.js"
 import {SmallLabels} from "./small_labels.js"
 import {currentView, restoreView} from "./view.js"
@@ -148,7 +149,7 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
         for (const label of hidden) setShown(label, false)
         for (const label of again) setShown(label, true)
         if (hidden.length > 0 || again.length > 0) viewer.Render()
-        drawing.labels = drawing.loadedLabels.concat(
+        drawing.labels = drawing.loadedLabels.withAdded(
             [...drawing.added.values()].filter(label => label.shown).map(label => label.region))
         drawing.shownRevision = revision
         drawing.placed = drawing.placed.filter(p => p.revision > revision)
@@ -174,8 +175,8 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
         const early = boot.labels
         boot.labels = null
         try {
-            const outlines = (early ?? Promise.resolve(null)).then(got =>
-                got?.revision === loaded ? got : call("GET", "labels"))
+            const regions = (early ?? Promise.resolve(null)).then(got =>
+                got?.revision === loaded ? got.records : labelRecords())
             // The first revision goes into the viewer made at start, later ones into the other.
             const target = drawing.shownRevision < 0 ? drawing.front : (drawing.back ??= makeViewer())
             // Labels too small to read in the view the drawing is going to be shown in are drawn
@@ -188,7 +189,7 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             target.small?.close()
             target.small = null
             await loadInViewer(target.viewer, "api/drawing.dxf?revision=" + loaded, FONTS, port)
-            drawing.loadedLabels = drawing.labels = (await outlines).labels
+            drawing.loadedLabels = drawing.labels = new LabelSet(await regions)
             drawing.added = new Map()
             drawing.colors = target.viewer.GetDxf()
             const small = port.scene?.smallLabels
@@ -217,6 +218,13 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
         }
         drawing.shownRevision = loaded
         drawing.placed = drawing.placed.filter(p => p.revision > loaded)
+    }
+
+    // The pick regions of the labels as the host has them now.
+    async function labelRecords() {
+        const response = await fetch("api/labels")
+        if (!response.ok) throw new Error(`cannot read the labels: HTTP ${response.status}`)
+        return response.arrayBuffer()
     }
 
     // The view shown, once a drawing is.

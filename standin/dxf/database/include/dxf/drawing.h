@@ -161,6 +161,22 @@ ReadResult parseDrawing(std::string bytes, std::string name);
 // The drawing as DXF bytes, or the message saying what cannot be written.
 standin::Result<std::string> writeDrawing(const Drawing& drawing);
 
+// The drawing as DXF bytes, as writeDrawing gives them, in pieces in order: views of the
+// document's bytes and of the edits the pieces own, all valid as long as the pieces live (they
+// hold the document's bytes), so that a large drawing is sent without a copy of it.
+// release() says that a part of them has been sent (releaseBytes).
+struct DrawingPieces {
+    std::vector<std::string_view> pieces;
+    std::shared_ptr<const void> bytesOwner;  // the document's bytes and their mapping
+    std::shared_ptr<const void> editsOwner;  // what the other pieces view
+    std::string_view documentBytes;
+    const FileMapping* mapping = nullptr;
+
+    std::size_t size() const;
+    void release(std::string_view part) const { releaseBytes(mapping, documentBytes, part); }
+};
+standin::Result<DrawingPieces> writeDrawingPieces(const Drawing& drawing);
+
 // Labels appended to the database since reading (ids of others, and erased ones, are passed
 // over), as a DXF file of their own: the file's HEADER and TABLES sections as they are (the
 // layers' colours and the styles the labels use) and an ENTITIES section holding only their

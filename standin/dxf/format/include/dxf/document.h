@@ -104,6 +104,12 @@ class RecordVisitor {
     ~RecordVisitor() = default;
 };
 
+// Says that `part` of a document's bytes `all`, mapped by `mapping` (null for a copy), will not be
+// read again soon, as when it has been sent: where the bytes are mapped from the file, its pages
+// may leave the process's memory (they come back from the file when read again). Any thread may
+// call it while the bytes' owner lives; a part outside `all` is passed over.
+void releaseBytes(const FileMapping* mapping, std::string_view all, std::string_view part);
+
 class Document {
   public:
     // Reads bytes; `name` names the file in messages. On failure, the message, and `out` is
@@ -123,6 +129,9 @@ class Document {
     // The file the bytes are mapped from, or null when they are a copy: a writer copies
     // unchanged ranges straight from it.
     const FileMapping* mapping() const { return mapping_; }
+    // What holds the bytes and the mapping: a copy of it keeps both valid after the document is
+    // gone.
+    const std::shared_ptr<const void>& bytesOwner() const { return owner_; }
     const std::vector<Section>& sections() const { return sections_; }
     // The section of that name, or null.
     const Section* section(std::string_view name) const;
