@@ -34,6 +34,7 @@ const kept = keptDrawing(/** @type {HTMLAnchorElement} */ ($("download")))
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
 window["tvrStats"] = page.stats
+page.stats.phases = boot.progress.phases
 window["tvrPage"] = {
     clientPoint(x, y) {
         const rect = overlay.getBoundingClientRect()

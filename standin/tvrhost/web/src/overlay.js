@@ -2,6 +2,7 @@
 // during a pick, the labels picked, the label being placed as the drawing will hold it, and the
 // labels put down that the drawing shown does not show yet. It reads the page's state and
 // draws; it changes nothing but its own caches.
+import {drawPreview} from "./preview.js"
 import {toScreen, pixelsPerUnit} from "./view.js"
 
 /**
@@ -22,7 +23,10 @@ export function drawOverlay(page, container, overlay) {
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0)
     ctx.clearRect(0, 0, w, h)
     const viewer = page.drawing.front.viewer
-    if (!viewer.GetOrigin()) return
+    if (!viewer.GetOrigin()) {
+        showPreview(page, ctx, w, h)
+        return
+    }
     const at = (x, y) => toScreen(viewer, overlay, x, y)
     for (const label of page.mouse.picked) outline(ctx, at, label, "#ffcc00", [])
     if (page.mouse.hover) outline(ctx, at, page.mouse.hover, "#33ddff", [6, 4])
@@ -32,6 +36,18 @@ export function drawOverlay(page, container, overlay) {
     const {asking, drag} = page.host.state
     if (asking === "drag" && drag) labels.push(drag)
     for (const label of labels) drawLabel(ctx, at, scale, label, colorOf(page, label), redraw)
+}
+
+// The preview of the drawing being read (preview.js), made again when the size changed.
+function showPreview(page, ctx, w, h) {
+    const drawing = page.drawing
+    if (!drawing.previewLabels) return
+    if (drawing.preview?.width !== w || drawing.preview?.height !== h) {
+        drawing.preview = drawPreview(drawing.previewLabels, w, h)
+    }
+    if (!drawing.preview) return
+    ctx.drawImage(drawing.preview, 0, 0, w, h)
+    page.stats.firstShownMs ??= performance.now()
 }
 
 function outline(ctx, at, label, color, dash) {

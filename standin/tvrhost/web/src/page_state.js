@@ -30,6 +30,9 @@ import {LabelSet} from "./label_set.js"
  *     given to labels (by handle) and to layers
  * @property {{revision: number, label: import("./host_client.js").DraggedLabel}[]} placed labels
  *     put down that the drawing shown does not show yet
+ * @property {import("./label_set.js").LabelSet | null} previewLabels the labels that the preview
+ *     shows until the drawing is drawn (preview.js)
+ * @property {HTMLCanvasElement | null} preview the preview as last drawn
  */
 
 /**
@@ -45,7 +48,9 @@ import {LabelSet} from "./label_set.js"
  * @property {DrawingSide} drawing
  * @property {MouseSide} mouse
  * @property {{loadMs: number[], changeMs: number[], dragMs: number[], polls: number,
- *     opened: boolean}} stats timings, for the tests and the benchmark
+ *     opened: boolean, firstShownMs?: number, phases?: {phase: string, ms: number}[]}} stats
+ *     timings, for the tests and the benchmark: firstShownMs, when the page first showed something
+ *     of the drawing (ms from its start), and when each phase of its first load began
  */
 
 /** @returns {Page} */
@@ -54,7 +59,8 @@ export function newPage() {
         host: {client: null, state: {asking: "stopped", prompt: "", drag: null, revision: -1},
                outputEnd: 0, sending: null, linesSent: 0, pendingMove: null, error: ""},
         drawing: {front: null, back: null, shownRevision: -1, loading: null,
-                  labels: new LabelSet(), loadedLabels: new LabelSet(), added: new Map(), colors: {labels: {}, layers: {}}, placed: []},
+                  labels: new LabelSet(), loadedLabels: new LabelSet(), added: new Map(), colors: {labels: {}, layers: {}}, placed: [],
+                  previewLabels: null, preview: null},
         mouse: {hover: null, picked: [], downAt: null},
         stats: {loadMs: [], changeMs: [], dragMs: [], polls: 0, opened: false},
     }

@@ -15,6 +15,7 @@ interface Window {
         claimed: Promise<{client: string | null}>
         labels: Promise<{revision: number, records: ArrayBuffer} | null> | null
         opened: Promise<{revision: number, scene: any, dxf: any} | null> | null
+        progress: {phases: {phase: string, ms: number}[], done(): void}
     }
     tvrOpening: {
         drawing: Promise<Response>

@@ -175,8 +175,8 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
         const early = boot.labels
         boot.labels = null
         try {
-            const regions = (early ?? Promise.resolve(null)).then(got =>
-                got?.revision === loaded ? got.records : labelRecords())
+            const regions = (early ?? Promise.resolve(null)).then(async got =>
+                (got?.revision === loaded ? got : await labelRecords()).records)
             // The first revision goes into the viewer made at start, later ones into the other.
             const target = drawing.shownRevision < 0 ? drawing.front : (drawing.back ??= makeViewer())
             // Labels too small to read in the view the drawing is going to be shown in are drawn
@@ -208,6 +208,8 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
                 drawing.back.viewer.Clear()
             }
             drawing.front.layer.classList.remove("hidden")
+            drawing.previewLabels = drawing.preview = null
+            page.stats.firstShownMs ??= performance.now()
             drawing.front.small?.update()
             page.stats.loadMs.push(performance.now() - started)
             container.dataset.revision = String(loaded)
@@ -215,16 +217,18 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             failed("cannot draw the drawing: " + e.message)
         } finally {
             port.terminate()
+            boot.progress.done()
         }
         drawing.shownRevision = loaded
         drawing.placed = drawing.placed.filter(p => p.revision > loaded)
     }
 
-    // The pick regions of the labels as the host has them now.
+    // The pick regions of the labels as the host has them now: {revision, records}.
     async function labelRecords() {
         const response = await fetch("api/labels")
         if (!response.ok) throw new Error(`cannot read the labels: HTTP ${response.status}`)
-        return response.arrayBuffer()
+        return {revision: Number(response.headers.get("X-Revision")),
+                records: await response.arrayBuffer()}
     }
 
     // The view shown, once a drawing is.
@@ -249,6 +253,13 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
     }
 
     drawing.front = makeViewer(false)
+    // Until the drawing is first drawn, the page shows its labels' extents (preview.js).
+    boot.labels?.then(got => {
+        if (got && drawing.shownRevision < 0) {
+            drawing.previewLabels = new LabelSet(got.records)
+            viewChanged()
+        }
+    })
     return {catchUp}
 }
 

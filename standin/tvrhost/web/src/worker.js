@@ -47,12 +47,48 @@ function hasPatterns(dxf) {
            Object.values(dxf.blocks ?? {}).some(block => patterned(block.entities))
 }
 
+// Tells the page how far a load of a whole drawing is (boot.js shows it): the phase it is in
+// ("reading", "parsing", "preparing" or "drawing") and, while reading, the bytes read of all.
+// Reading says so at most every PROGRESS_MS.
+const PROGRESS_MS = 100
+let progressSaid = 0
+function progress(phase, done = 0, total = 0) {
+    const now = performance.now()
+    if (phase === "reading" && done < total && now - progressSaid < PROGRESS_MS) return
+    progressSaid = now
+    workerScope.postMessage({type: "LOADING", phase, done, total})
+}
+
+// The bytes of a response, read as they arrive, saying how far when `say` (a load of a whole
+// drawing, whose size the response gives).
+async function readBytes(response, say) {
+    const total = Number(response.headers.get("Content-Length"))
+    if (!say || !response.body || !(total > 0)) return new Uint8Array(await response.arrayBuffer())
+    let bytes = new Uint8Array(total)
+    let read = 0
+    const reader = response.body.getReader()
+    for (;;) {
+        const {done, value} = await reader.read()
+        if (done) break
+        if (read + value.length > bytes.length) {
+            const more = new Uint8Array(Math.max(bytes.length * 2, read + value.length))
+            more.set(bytes.subarray(0, read))
+            bytes = more
+        }
+        bytes.set(value, read)
+        read += value.length
+        progress("reading", read, total)
+    }
+    return bytes.subarray(0, read)
+}
+
 // The drawing in a response, parsed.
-async function readDrawing(response, encoding = "utf-8") {
+async function readDrawing(response, encoding = "utf-8", say = false) {
     if (!response.ok) {
         throw new Error(`Failed to fetch DXF file: HTTP ${response.status} ${response.statusText}`)
     }
-    const bytes = new Uint8Array(await response.arrayBuffer())
+    const bytes = await readBytes(response, say)
+    if (say) progress("parsing")
     const decoder = new TextDecoder(encoding)
     return parseDrawing(decoder.encoding === "utf-8" ? bytes : decoder.decode(bytes))
 }
@@ -67,11 +103,14 @@ let generations = 0
 async function load(source, fonts, options) {
     const fetchers = fontFetchers(fonts ?? [])
     const response = typeof source === "string" ? await fetch(source) : source
-    const dxf = await readDrawing(response, options.fileEncoding)
+    // A whole drawing is loaded with `smallText`; a change is a few labels.
+    const whole = Boolean(options.smallText)
+    const dxf = await readDrawing(response, options.fileEncoding, whole)
+    if (whole) progress("preparing")
     if (hasPatterns(dxf)) await registerPatterns()
-    const scene = options.smallText ? new SmallTextScene(options, options.smallText)
-                                    : new SceneSteps(options)
+    const scene = whole ? new SmallTextScene(options, options.smallText) : new SceneSteps(options)
     await scene.Build(dxf, fetchers)
+    if (whole) progress("drawing")
     if (scene.small) {
         const generation = ++generations
         small = {generation, drawing: {header: dxf.header, tables: dxf.tables, blocks: {}},
