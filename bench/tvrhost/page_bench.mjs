@@ -12,7 +12,8 @@
 //   a fresh browser context (nothing cached); "first": to the first frame showing something of
 //   the drawing (its extents and the progress of its reading); "bare": the reference, and the
 //   page's time as a share of it. The sample is also opened again in a context that has opened
-//   it once (the page's files then come from the browser's cache);
+//   it once (the page's files then come from the browser's cache); "phases": when each phase of
+//   the last run's load began (reading the drawing, its entities, preparing, drawing, drawn);
 // - memory: tvrhost's peak resident memory (VmHWM) over its whole run, as a multiple of the
 //   file's size; the browser's total (the proportional set size of all its processes) once the
 //   drawing is drawn, for the page and for the reference;
@@ -124,15 +125,16 @@ async function open(page, url) {
     await page.waitForFunction(() => window.tvrPage && window.tvrPage.labelCount() > 0 &&
                                !window.tvrPage.busy(), null, {timeout: 900000, polling: 10})
     const drawn = Date.now() - started
-    const first = await page.evaluate(() => window.tvrStats.firstShownMs)
-    return {drawn, first}
+    const {first, phases} = await page.evaluate(() =>
+        ({first: window.tvrStats.firstShownMs, phases: window.tvrStats.phases ?? []}))
+    return {drawn, first, phases}
 }
 
 // The page's opens of one URL, each in a fresh browser context, or two in one when `again`
 // (the second then finds the page's files in the browser's cache).
 async function timePage(browser, url, count, {again = false, pan = false} = {}) {
     const drawn = [], first = [], panned = []
-    let memory = 0
+    let memory = 0, phases = []
     for (let i = 0; i < count; i++) {
         const context = await browser.newContext({viewport: VIEWPORT})
         if (again) {
@@ -145,11 +147,12 @@ async function timePage(browser, url, count, {again = false, pan = false} = {}) 
         await frames(page)
         drawn.push(opened.drawn)
         if (opened.first !== undefined) first.push(opened.first)
+        phases = opened.phases
         memory = Math.max(memory, browserMemory())
         if (pan) panned.push(...await timePan(page))
         await context.close()
     }
-    return {drawn, first, panned, memory}
+    return {drawn, first, panned, memory, phases}
 }
 
 // dxf-viewer's own Load() of the drawing in a bare page: from opening it to Load() done.
@@ -328,6 +331,10 @@ try {
             `median ${ms(median(page.drawn))}, max ${ms(Math.max(...page.drawn))}; first ` +
             `${ms(median(page.first))}; bare ${ms(median(reference.drawn))}: ` +
             `${share.toFixed(3)} of bare (${goal})`)
+        if (page.phases.length > 0) {
+            row(`${label} phases, last run`, page.phases.map(({phase, ms: at}) =>
+                `${phase} ${ms(at)}`).join(", ") + " (when each began, from the page's start)")
+        }
         if (entities === null) {
             const warm = await timePage(browser, host.url, count, {again: true})
             row(`${label} drawn again`, `median ${ms(median(warm.drawn))}, max ` +
