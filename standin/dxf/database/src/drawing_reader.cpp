@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "dxf/own_data.h"
 #include "label_record.h"
 #include "standin/inspect.h"
 #include "standin/text.h"
@@ -88,26 +89,6 @@ bool isLabel(std::string_view type) { return type == "TEXT" || type == "MTEXT"; 
 bool isSubEntity(std::string_view type) {
     return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
 }
-
-// Follows which of an entity's groups are its own data: not those inside 102 {...} brackets,
-// MTEXT's embedded object after group 101, or extended data from group 1000 on.
-class OwnData {
-  public:
-    // False for a group outside the entity's own data, and for the 102 brackets themselves.
-    bool takes(const Group& g) {
-        if (g.code == 101 || g.code >= 1000) ended_ = true;
-        if (ended_) return false;
-        if (g.code == 102) {
-            inBrackets_ = standin::trimBlanks(g.value).starts_with('{');
-            return false;
-        }
-        return !inBrackets_;
-    }
-
-  private:
-    bool inBrackets_ = false;
-    bool ended_ = false;
-};
 
 struct EntityGroups {
     std::string_view type;

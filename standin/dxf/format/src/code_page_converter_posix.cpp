@@ -45,21 +45,33 @@ std::u16string CodePageConverter::decode(std::string_view bytes) const {
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     char buffer[512];
+    const auto take = [&text, &buffer](const char* end) {
+        for (const char* p = buffer; p + 1 < end; p += 2) {
+            text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                          static_cast<unsigned char>(p[1]) << 8);
+        }
+    };
+    // Code pages with combining marks (1255, 1258) hold a character back until they know that
+    // no mark follows: a bad byte or the end says so. This also returns to the initial state.
+    const auto flush = [&] {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, &out, &outLeft);
+        take(out);
+    };
     while (inLeft > 0) {
         char* out = buffer;
         std::size_t outLeft = sizeof buffer;
         const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        for (char* p = buffer; p + 1 < out; p += 2) {
-            text += static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                          static_cast<unsigned char>(p[1]) << 8);
-        }
+        take(out);
         if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            flush();
             text += kReplacement;
             ++in;
             --inLeft;
-            reset(cd);
         }
     }
+    flush();
     return text;
 }
 
