@@ -44,41 +44,48 @@ bool isTwoCharacterCode(char16_t c) { return isCodeLetter(kTwoCharacterCodes, c)
 
 bool isSemicolonCode(char16_t c) { return isCodeLetter(kSemicolonCodes, c); }
 
-// A range of the text that an index indexes. Within UnitIndex::kMaxSize, so 32 bits each.
+// A range of the text that an index indexes (within UnitIndex::kMaxSize, so 32 bits each), and
+// the number of the first left brace at or after its beginning (see UnitIndex::closeOf).
 struct Span {
     std::uint32_t begin;
     std::uint32_t end;
+    std::uint32_t leftBrace;
 };
 
-Span spanOf(std::size_t begin, std::size_t end) {
-    return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+Span spanOf(std::size_t begin, std::size_t end, std::size_t leftBrace = 0) {
+    return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
+            static_cast<std::uint32_t>(leftBrace)};
 }
 
-// One step of splitBraceGroups over [begin, end) of the indexed text, appending to `pieces` with
-// push_back. Returns true when finished; otherwise [begin, end) is what remains. On a finish
-// that leaves text unsplit, [begin, end) is that text; else it is empty.
+// One step of splitBraceGroups over `rest`, a range of the indexed text, appending to `pieces`
+// with push_back. Returns true when finished; otherwise `rest` is what remains. On a finish that
+// leaves text unsplit, `rest` is that text; else it is empty.
 template <class Pieces>
-bool splitStep(const UnitIndex& index, std::size_t& begin, std::size_t& end, Pieces& pieces) {
+bool splitStep(const UnitIndex& index, Span& rest, Pieces& pieces) {
     for (;;) {
-        if (begin == end) return true;
-        const std::size_t open = index.leftBraceIn(begin, end);
-        const std::size_t close = open == kNone ? kNone : index.closeOf(open, end);
+        if (rest.begin == rest.end) return true;
+        // Groups that begin at the beginning (nested ones unwrapped one after the other) are
+        // taken without the search: a test that the processor predicts does not hold up the
+        // next level as the search's result would.
+        const std::size_t open =
+            index.leftBraceAt(rest.begin) ? rest.begin : index.leftBraceIn(rest.begin, rest.end);
+        // The first left brace from the beginning on is the one numbered rest.leftBrace.
+        const std::size_t close = open == kNone ? kNone : index.closeOf(rest.leftBrace, rest.end);
         if (close == kNone) {
-            pieces.push_back(spanOf(begin, end));
+            pieces.push_back(rest);
             return true;
         }
-        if (open == begin && close == end - 1) {
-            ++begin;
-            --end;
+        if (open == rest.begin && close == rest.end - 1) {
+            rest = spanOf(open + 1, close, rest.leftBrace + 1);
             continue;
         }
-        if (open > begin) pieces.push_back(spanOf(begin, open));
-        pieces.push_back(spanOf(open + 1, close));
-        if (close == end - 1) {
-            begin = end;
+        if (open > rest.begin) pieces.push_back(spanOf(rest.begin, open, rest.leftBrace));
+        pieces.push_back(spanOf(open + 1, close, rest.leftBrace + 1));
+        if (close == rest.end - 1) {
+            rest.begin = rest.end;
             return true;
         }
-        begin = close + 1;
+        rest = spanOf(close + 1, rest.end, index.nextAfterGroup(rest.leftBrace));
         return false;
     }
 }
@@ -177,30 +184,29 @@ class TreeBuilder {
     // its text is made without it, and gets it here when it turns out not to split.
     void visit(MTextItemArray& node, Span span, std::size_t depth) {
         const std::size_t firstPiece = pieces_.size();
-        std::size_t begin = span.begin;
-        std::size_t end = span.end;
-        while (!splitStep(index_, begin, end, pieces_)) {
+        Span rest = span;
+        while (!splitStep(index_, rest, pieces_)) {
         }
         const std::size_t count = pieces_.size() - firstPiece;
-        if (count >= 2) {
-            node.children.reserve(count);
-            const bool withText = keepsGroupText(depth + 1);
-            for (std::size_t i = firstPiece; i < pieces_.size(); ++i) {
-                addChild(node, withText ? pieces_[i] : Span{0, 0}, kGroupItem);
-            }
-            frames_.push_back({&node, static_cast<std::uint32_t>(firstPiece), 0});
-            return;
-        }
+        if (count >= 2) return addGroups(node, firstPiece, depth);
         // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
         // reads as itself. One piece is a group's inner text, or what the split left unsplit
-        // (never empty), which is [begin, end) still: taken from there, as reading back what was
+        // (never empty), which is `rest` still: taken from there, as reading back what was
         // just pushed as two halves stalls the processor.
-        const Span leaves = count == 0     ? span
-                            : begin != end ? spanOf(begin, end)
-                                           : pieces_[firstPiece];
+        const Span leaves = count == 0 ? span : rest.begin != rest.end ? rest : pieces_[firstPiece];
         pieces_.shrinkTo(firstPiece);
         addLeaves(node, leaves);
         if (!keepsGroupText(depth)) setText(node, span);
+    }
+
+    // Gives `node` a group child for each of its pieces, from `firstPiece` on, and a frame.
+    void addGroups(MTextItemArray& node, std::size_t firstPiece, std::size_t depth) {
+        node.children.reserve(pieces_.size() - firstPiece);
+        const bool withText = keepsGroupText(depth + 1);
+        for (std::size_t i = firstPiece; i < pieces_.size(); ++i) {
+            addChild(node, withText ? pieces_[i] : Span{}, kGroupItem);
+        }
+        frames_.push_back({&node, static_cast<std::uint32_t>(firstPiece), 0});
     }
 
     // Gives `node` its leaves, made from s_[leaves], in a list made once at a size they fill:
@@ -208,19 +214,22 @@ class TreeBuilder {
     // at it and a run after the last; a longer one has its tokens counted first, since most of
     // its backslashes may fall in one literal run.
     void addLeaves(MTextItemArray& node, Span leaves) {
+        node.children.reserve(leaves.end - leaves.begin <= kShortText
+                                  ? 2 * index_.backslashesIn(leaves.begin, leaves.end) + 1
+                                  : tokensIn(leaves));
         std::size_t at = leaves.begin;
-        if (leaves.end - leaves.begin <= kShortText) {
-            node.children.reserve(2 * index_.backslashesIn(leaves.begin, leaves.end) + 1);
-        } else {
-            std::size_t count = 0;
-            while (!peelStep(s_, index_, at, leaves.end, [&](Span, std::int32_t) { ++count; })) {
-            }
-            node.children.reserve(count);
-            at = leaves.begin;
-        }
         const auto add = [&](Span span, std::int32_t kind) { addChild(node, span, kind); };
         while (!peelStep(s_, index_, at, leaves.end, add)) {
         }
+    }
+
+    // The number of tokens that the token steps peel from s_[leaves].
+    std::size_t tokensIn(Span leaves) const {
+        std::size_t count = 0;
+        std::size_t at = leaves.begin;
+        while (!peelStep(s_, index_, at, leaves.end, [&](Span, std::int32_t) { ++count; })) {
+        }
+        return count;
     }
 
     // Appends a child of `node` made from s_[span], built in place in the memory of the tree.
@@ -265,12 +274,13 @@ void buildTree(MTextItemArray& item, const UnitIndex& index) {
 int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
     const std::u16string_view s = remaining;
     const UnitIndex index(s);
-    std::size_t begin = 0;
-    std::size_t end = s.size();
+    Span rest = spanOf(0, s.size());
     std::vector<Span> spans;
-    const bool finished = splitStep(index, begin, end, spans);
+    const bool finished = splitStep(index, rest, spans);
     for (const Span span : spans) pieces.emplace_back(s.substr(span.begin, span.end - span.begin));
-    if (begin != 0 || end != s.size()) remaining = Text(s.substr(begin, end - begin));
+    if (rest.begin != 0 || rest.end != s.size()) {
+        remaining = Text(s.substr(rest.begin, rest.end - rest.begin));
+    }
     return finished ? 1 : 0;
 }
 

@@ -24,8 +24,8 @@ struct Marks {
     std::uint64_t rightBraces = 0;
     std::uint64_t backslashes = 0;
     std::uint64_t semicolons = 0;
-    // Units at most U+0003: the escape pairs' placeholders (mtext_escape.h), and U+0000.
-    std::uint64_t placeholders = 0;
+    // Whether a unit is at most U+0003: an escape pair's placeholder (mtext_escape.h) or U+0000.
+    bool placeholder = false;
 };
 
 // The marks of units[0, count) taken one unit at a time: the portable scanning, and SSE2's for
@@ -40,7 +40,7 @@ inline Marks markEach(const char16_t* units, std::size_t count) {
         marks.rightBraces |= bit(c == u'}');
         marks.backslashes |= bit(c == u'\\');
         marks.semicolons |= bit(c == u';');
-        marks.placeholders |= bit(c <= u'\x03');
+        marks.placeholder |= c <= u'\x03';
     }
     return marks;
 }

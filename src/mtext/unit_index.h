@@ -6,7 +6,7 @@
 // the length of the contents.
 //
 // It is made in one pass over the text (scan.h's marks, 64 units at a time), and holds about
-// half a byte for each unit and four bytes for each left brace; for contents of at most 64
+// half a byte for each unit and eight bytes for each left brace; for contents of at most 64
 // units, as every real label is, nothing on the heap. The text must not change while the index
 // is used.
 #pragma once
@@ -39,6 +39,10 @@ class UnitIndex {
     // How deep its braces nest at most, unmatched left braces included.
     std::size_t deepest() const { return deepest_; }
 
+    // Whether the unit at `at` is a left brace.
+    bool leftBraceAt(std::size_t at) const {
+        return (blocks_[at / scan::kBlock].leftBraces >> at % scan::kBlock & 1) != 0;
+    }
     // The first left brace, backslash or semicolon in [begin, end), or kNone.
     std::size_t leftBraceIn(std::size_t begin, std::size_t end) const {
         return firstIn<&Block::leftBraces>(begin, end);
@@ -52,39 +56,44 @@ class UnitIndex {
     // How many backslashes lie in [begin, end), counted one by one: as cheap as there are few.
     std::size_t backslashesIn(std::size_t begin, std::size_t end) const {
         std::size_t count = 0;
-        for (std::size_t at = backslashIn(begin, end); at != kNone;
-             at = at + 1 < end ? backslashIn(at + 1, end) : kNone) {
-            ++count;
+        if (begin == end) return count;
+        const std::size_t last = (end - 1) / scan::kBlock;
+        for (std::size_t block = begin / scan::kBlock; block <= last; ++block) {
+            std::uint64_t bits = blocks_[block].backslashes;
+            if (block == begin / scan::kBlock) bits &= ~std::uint64_t{0} << begin % scan::kBlock;
+            if (block == last)
+                bits &= ~std::uint64_t{0} >> (scan::kBlock - 1 - (end - 1) % scan::kBlock);
+            for (; bits != 0; bits &= bits - 1) ++count;
         }
         return count;
     }
-    // The right brace before `end` that closes the left brace at `open`, or kNone. A brace
+    // The left braces are numbered in order from 0. A search for left braces that starts where
+    // the one numbered `ordinal` or a later one is next knows the number of what it finds, so
+    // that brace matching is a lookup by number, without counting the braces before.
+    //
+    // The right brace before `end` that closes left brace number `ordinal`, or kNone. A brace
     // closes where the walk of the parser's definition finds it, wherever that walk starts.
-    std::size_t closeOf(std::size_t open, std::size_t end) const {
-        const Block& block = blocks_[open / scan::kBlock];
-        const std::uint64_t before =
-            block.leftBraces & ((std::uint64_t{1} << open % scan::kBlock) - 1);
-        const std::size_t close = closes_[block.leftBracesBefore + countOf(before)];
+    std::size_t closeOf(std::size_t ordinal, std::size_t end) const {
+        const std::size_t close = groups_[ordinal].close;
         return close < end ? close : kNone;
     }
+    // The number of the first left brace after the right brace that closes left brace number
+    // `ordinal`, which must be closed.
+    std::size_t nextAfterGroup(std::size_t ordinal) const { return groups_[ordinal].next; }
 
   private:
-    // The marks of 64 units, and how many left braces come before them.
+    // The marks of 64 units.
     struct Block {
         std::uint64_t leftBraces;
         std::uint64_t backslashes;
         std::uint64_t semicolons;
-        std::uint32_t leftBracesBefore;
     };
-
-    // The set bits of `bits`. Not std::popcount: without an instruction for it in the x86-64
-    // baseline, that is a call into the compiler's library.
-    static std::size_t countOf(std::uint64_t bits) {
-        bits -= bits >> 1 & 0x5555'5555'5555'5555;
-        bits = (bits & 0x3333'3333'3333'3333) + (bits >> 2 & 0x3333'3333'3333'3333);
-        bits = (bits + (bits >> 4)) & 0x0F0F'0F0F'0F0F'0F0F;
-        return static_cast<std::size_t>(bits * 0x0101'0101'0101'0101 >> 56);
-    }
+    // Of one left brace: the right brace that closes it, or kUnmatched, and the number of the
+    // first left brace after that right brace.
+    struct Group {
+        std::uint32_t close;
+        std::uint32_t next;
+    };
     // The first unit of `marks` in [begin, end), or kNone.
     template <std::uint64_t Block::*marks>
     std::size_t firstIn(std::size_t begin, std::size_t end) const {
@@ -99,11 +108,9 @@ class UnitIndex {
     }
 
     WorkList<Block, 1> blocks_;
-    // For each left brace, in order, the position of the right brace that closes it, or
-    // kUnmatched. While the text is read, the entries of the left braces still open hold
-    // instead the one opened before them, a stack within the list.
+    // For each left brace, in order, its group.
     static constexpr std::uint32_t kUnmatched = UINT32_MAX;
-    WorkList<std::uint32_t, 8> closes_;
+    WorkList<Group, 8> groups_;
     std::size_t deepest_ = 0;
     bool escapePairs_ = false;
     bool placeholders_ = false;

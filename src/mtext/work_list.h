@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <type_traits>
 
 namespace tvr {
@@ -23,6 +22,9 @@ class WorkList {
     WorkList() = default;
     WorkList(const WorkList&) = delete;
     WorkList& operator=(const WorkList&) = delete;
+    ~WorkList() {
+        if (data_ != local_) delete[] data_;
+    }
 
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
@@ -48,15 +50,15 @@ class WorkList {
   private:
     // Out of line: growth is rare, and a push inlined into its callers stays a compare and a store.
     [[gnu::noinline]] void grow(std::size_t capacity) {
-        auto bigger = std::make_unique_for_overwrite<T[]>(capacity);
-        std::copy(data_, data_ + size_, bigger.get());
-        heap_ = std::move(bigger);
-        data_ = heap_.get();
+        T* const bigger = new T[capacity];
+        std::copy(data_, data_ + size_, bigger);
+        if (data_ != local_) delete[] data_;
+        data_ = bigger;
         capacity_ = capacity;
     }
 
     T local_[N];
-    std::unique_ptr<T[]> heap_;
+    // local_ or, once the list has outgrown it, its storage on the heap.
     T* data_ = local_;
     std::size_t size_ = 0;
     std::size_t capacity_ = N;
