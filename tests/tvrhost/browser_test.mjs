@@ -16,11 +16,13 @@ import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
-import {LabelSet} from "../../standin/tvrhost/web/src/label_set.js"
-import {env} from "./page_test_support.mjs"
+import {bundled, env} from "./page_test_support.mjs"
 import {startHost, stopHost} from "./served_host.mjs"
 
 const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
+// The page's own module, bundled as the page gets it: its sources are ES modules that the Node of
+// Debian 12 would otherwise take for CommonJS.
+const {LabelSet} = await bundled('export {LabelSet} from "./src/label_set.js"')
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 
 // The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
