@@ -79,6 +79,8 @@ struct LabelRegions {
     std::shared_ptr<const std::string> added;
 };
 
+struct PlainLines;  // plain_lines.h
+
 struct PageState {
     Asking asking = Asking::Command;
     std::string prompt;                   // the module's pick prompt or the host's question, UTF-8
@@ -91,6 +93,7 @@ struct PageState {
     bool canRedo = false;                 // a step to redo
     std::shared_ptr<const DrawingBytes> drawing;  // the drawing as DXF bytes, once asked for
     LabelRegions labels;
+    std::shared_ptr<const PlainLines> lines;  // the file's plain lines, which never change
     // The last few revisions' changes, oldest first; a revision whose change could not be
     // written has none (the page reads the whole drawing again).
     std::shared_ptr<const std::vector<DrawingChange>> changes;

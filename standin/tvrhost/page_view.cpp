@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "label_regions.h"
+#include "plain_lines.h"
 #include "standin/inspect.h"
 #include "standin/label_extents.h"
 #include "standin/text.h"
@@ -86,6 +87,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         bool published = false;
         std::vector<bool> shown;  // for each entity from fileLabelCount() on
         std::shared_ptr<const std::string> fileRegions;
+        std::shared_ptr<const PlainLines> lines;
     };
     auto seen = std::make_shared<Seen>();
     return [&drawing, &session, modified = std::move(modified), undoable = std::move(undoable),
@@ -107,7 +109,12 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
             shown[i] = !database.entityAt(first + i).isErased();
         }
         if (seen->published && shown == seen->shown) return;
-        if (!seen->published) seen->fileRegions = fileLabelRegions(drawing);
+        if (!seen->published) {
+            seen->fileRegions = fileLabelRegions(drawing);
+            seen->lines = std::make_shared<const PlainLines>(
+                plainLines(drawing.document(), drawing.codec()));
+        }
+        state.lines = seen->lines;
         // What this revision shows that the one before did not (placed, or brought back by a
         // redo) and what it no longer shows (undone).
         std::vector<AcDbObjectId> added, now;

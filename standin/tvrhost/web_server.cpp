@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "listen_socket.h"
+#include "plain_lines.h"
 #include "standin/text.h"
 
 namespace tvrhost {
@@ -57,7 +58,8 @@ constexpr std::size_t kConnectionLimit = 256;
 constexpr auto kHeaderTimeout = 5s;   // for a whole head, from when a request is awaited
 constexpr auto kBodyTimeout = 10s;    // for a whole body, once its head is in
 constexpr auto kWriteTimeout = 30s;   // for the client to take each part of an answer
-constexpr std::size_t kPartSize = 1 << 20;  // what an answer's body is sent in
+constexpr std::size_t kPartSize = std::size_t{1} << 20;  // what an answer's body is sent in
+constexpr std::size_t kGathered = std::size_t{64} * 1024;  // a piece smaller is gathered with the next ones
 constexpr auto kDrainTime = 2s;       // after a refusal, for the client to stop sending
 constexpr auto kAnswerTimeout = 30s;  // for the host to ask again after a line
 constexpr auto kStopTime = 2s;        // for answers under way when the server stops
@@ -518,7 +520,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                               ",\"removed\":" + *change->removed +
                                                               "}")};
         }
+        if (path_ == "api/lines") {
+            std::shared_ptr<const PlainLines> lines = server_.channel.state().lines;
+            if (!lines) {
+                return refusal(http::status::service_unavailable,
+                               "the drawing is not read yet: ask again in a moment");
+            }
+            Answer answer;
+            answer.type = "application/octet-stream";
+            answer.pieces = {lines->answer};
+            answer.owner = std::move(lines);
+            return answer;
+        }
         if (path_ == "api/drawing.dxf") {
+            linesApart_ = queryValue(query_, "lines") == "apart";
             awaitHost(Awaiting::Drawing, server_.channel.askForDrawing());
             return std::nullopt;
         }
@@ -530,6 +545,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
         answer.pieces = copy.bytes->pieces;
         answer.sent = copy.bytes->sent;
         answer.owner = copy.bytes;
+        // Without the records the page has as lines (api/lines): the state's, which the copy
+        // was made after.
+        if (std::shared_ptr<const PlainLines> lines = server_.channel.state().lines;
+            linesApart_ && lines) {
+            DrawingBytes rest = withoutRecords(*copy.bytes, *lines);
+            answer.pieces = std::move(rest.pieces);
+            answer.owner = std::make_shared<std::pair<std::shared_ptr<const DrawingBytes>,
+                                                      std::shared_ptr<const PlainLines>>>(
+                copy.bytes, lines);
+        }
         answer.type = "application/dxf";
         answer.headers.emplace_back(
             "Content-Disposition",
@@ -656,11 +681,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     // The answer goes out a part at a time, each of at most kPartSize bytes and within
-    // kWriteTimeout.
+    // kWriteTimeout: a part of a large piece as it is, small pieces gathered into one (a drawing
+    // without some of its records is hundreds of thousands of them).
     void writeSome() {
         while (piece_ < body_.pieces.size() && body_.pieces[piece_].empty()) ++piece_;
         auto& body = response_.body();
-        if (piece_ < body_.pieces.size()) {
+        if (piece_ < body_.pieces.size() && body_.pieces[piece_].size() < kGathered) {
+            gathered_.clear();
+            // What they were gathered from is told as one span when they lie in order in
+            // memory, as the parts of one buffer do: telling each on its own took longer than
+            // sending them.
+            const char* spanBegin = body_.pieces[piece_].data();
+            const char* spanEnd = spanBegin;
+            bool inOrder = true;
+            while (piece_ < body_.pieces.size() &&
+                   gathered_.size() + body_.pieces[piece_].size() <= kPartSize) {
+                const std::string_view piece = body_.pieces[piece_++];
+                gathered_ += piece;
+                inOrder = inOrder && std::less_equal<>()(spanEnd, piece.data());
+                if (inOrder) spanEnd = piece.data() + piece.size();
+            }
+            if (body_.sent && inOrder) {
+                body_.sent({spanBegin, static_cast<std::size_t>(spanEnd - spanBegin)});
+            }
+            part_ = {};
+            body.data = gathered_.data();
+            body.size = gathered_.size();
+            body.more = true;
+        } else if (piece_ < body_.pieces.size()) {
             std::string_view& rest = body_.pieces[piece_];
             part_ = rest.substr(0, kPartSize);
             rest.remove_prefix(part_.size());
@@ -693,6 +741,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response_ = {};
         body_ = {};
         part_ = {};
+        gathered_ = {};
         stream_.expires_never();
         if (keepAlive) return awaitRequest();
         drain();
@@ -727,6 +776,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     std::string path_;  // after the token
     std::string query_;
+    bool linesApart_ = false;  // the drawing asked for without its plain lines
     bool head_ = false;        // a HEAD request: the answer's head alone
     bool hasBody_ = false;     // a body that is not read yet
     bool closeAfter_ = false;  // the connection closes once the answer is out
@@ -739,7 +789,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::response<http::buffer_body> response_;
     Answer body_;             // the pieces still to send, and what keeps them valid
     std::size_t piece_ = 0;   // the piece being sent
-    std::string_view part_;   // the part of it response_'s body shows
+    std::string_view part_;   // the part of it response_'s body shows, unless gathered
+    std::string gathered_;    // small pieces gathered into one part
     std::optional<http::response_serializer<http::buffer_body>> serializer_;
 };
 

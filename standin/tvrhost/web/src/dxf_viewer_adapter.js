@@ -18,11 +18,13 @@
 //   font (its glyphs by character, unitsPerEm, charToGlyphIndex, getKerningValue);
 // - the modules below src/ that are no part of the package's index.
 // A version without them fails the first load, loudly.
+import {BatchingKey} from "dxf-viewer/src/BatchingKey.js"
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {MTextFormatParser} from "dxf-viewer/src/MTextFormatParser.js"
 import {ParseSpecialChars} from "dxf-viewer/src/TextRenderer.js"
 import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
+import {getAcadColor} from "dxf-viewer/src/parser/ParseHelpers.js"
 import opentype from "opentype.js"
 
 export {MTextFormatParser, ParseSpecialChars}
@@ -81,6 +83,74 @@ export function lazyFont(data) {
         charToGlyphIndex: c => font.charToGlyphIndex(c),
         getKerningValue: (left, right) => font.getKerningValue(left, right),
     }
+}
+
+// ----- lines the host prepared ----------------------------------------------------------------------
+
+/**
+ * Plain lines of the drawing as the host sends them (api/lines, plain_lines.h): a header and
+ * each group's segments as 32-bit floats relative to the origin.
+ * @typedef {object} HostLines
+ * @property {number[] | null} origin
+ * @property {number[] | null} bounds [minX, minY, maxX, maxY]
+ * @property {{layer: string, colorIndex: number | null, color: number | null, floats: number}[]} groups
+ * @property {Float32Array} floats every group's, in turn
+ */
+
+/** @param {ArrayBuffer} answer @returns {HostLines} */
+export function readHostLines(answer) {
+    const length = new DataView(answer).getUint32(0, true)
+    const header = JSON.parse(new TextDecoder().decode(new Uint8Array(answer, 4, length)))
+    const begin = Math.ceil((4 + length) / 8) * 8
+    return {...header, floats: new Float32Array(answer, begin)}
+}
+
+// Has a scene about to be built (SceneSteps) take in the host's lines: its bounds take them in,
+// and its origin is theirs, so that their vertices need no moving; their batches' keys are made
+// while the scene has its layers (beforeBuild). Returns what adds them to the scene once built.
+export function withHostLines(scene, lines) {
+    if (!lines.origin) return serialized => serialized
+    const [x, y] = lines.origin
+    const [minX, minY, maxX, maxY] = lines.bounds
+    for (const point of [{x, y}, {x: minX, y: minY}, {x: maxX, y: maxY}]) scene._UpdateBounds(point)
+    let keys = []
+    const before = scene.beforeBuild.bind(scene)
+    scene.beforeBuild = () => {
+        keys = lines.groups.map(group => hostLinesKey(scene, group))
+        before()
+    }
+    return serialized => addHostLines(serialized, lines, keys)
+}
+
+// The batch key of a group of the host's lines: of the layer and colour dxf-viewer gives an
+// entity with those groups (its parser's way with groups 62 and 420, then its scene's); null for
+// a frozen layer's, which dxf-viewer leaves out.
+function hostLinesKey(scene, group) {
+    const entity = {type: "LINE", layer: group.layer}
+    if (group.colorIndex !== null) {
+        entity.colorIndex = group.colorIndex
+        entity.color = getAcadColor(Math.abs(group.colorIndex))
+    }
+    if (group.color !== null) entity.color = group.color
+    if (!scene._FilterEntity(entity)) return null
+    return new BatchingKey(group.layer, null, BatchingKey.GeometryType.LINES,
+                           scene._GetEntityColor(entity, null), 0)
+}
+
+// The serialized scene with the host's lines as batches of line segments.
+function addHostLines(serialized, lines, keys) {
+    if (lines.floats.length === 0) return serialized
+    const old = new Float32Array(serialized.vertices)
+    const vertices = new Float32Array(old.length + lines.floats.length)
+    vertices.set(old)
+    vertices.set(lines.floats, old.length)
+    const batches = [...serialized.batches]
+    let offset = old.length
+    lines.groups.forEach((group, i) => {
+        if (keys[i]) batches.push({key: keys[i], verticesOffset: offset, verticesSize: group.floats})
+        offset += group.floats
+    })
+    return {...serialized, vertices: vertices.buffer, batches}
 }
 
 // ----- the viewer ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ interface Window {
     }
     tvrOpening: {
         drawing: Promise<Response>
+        lines: Promise<ArrayBuffer>
         fonts: Map<string, Promise<Response>>
     }
 }

@@ -38,7 +38,7 @@ import {currentView, restoreView} from "./view.js"
  */
 
 // The page's own messages to the worker, which dxf-viewer's protocol does not know.
-const OWN_MESSAGES = ["GLYPHS"]
+const OWN_MESSAGES = ["GLYPHS", "LOADING"]
 
 /**
  * @param {import("./page_state.js").Page} page
@@ -188,7 +188,8 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             }
             target.small?.close()
             target.small = null
-            await loadInViewer(target.viewer, "api/drawing.dxf?revision=" + loaded, FONTS, port)
+            await loadInViewer(target.viewer, `api/drawing.dxf?revision=${loaded}&lines=apart`,
+                               FONTS, port)
             drawing.loadedLabels = drawing.labels = new LabelSet(await regions)
             drawing.added = new Map()
             drawing.colors = target.viewer.GetDxf()

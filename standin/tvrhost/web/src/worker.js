@@ -12,8 +12,8 @@
 // A load whose options carry `smallText` (the canvas and the view the drawing will be shown in)
 // draws the labels too small to read there as lines (small_text_scene.js); the page then asks for
 // their glyphs with GLYPHS messages as its view comes to show them larger.
-import {lazyFont, parseDrawing, registerPatterns, SceneSteps, sceneTransfers, serveLoads,
-    workerScope} from "./dxf_viewer_adapter.js"
+import {lazyFont, parseDrawing, readHostLines, registerPatterns, SceneSteps, sceneTransfers,
+    serveLoads, withHostLines, workerScope} from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
 import {SmallTextScene} from "./small_text_scene.js"
 
@@ -98,18 +98,29 @@ async function readDrawing(response, encoding = "utf-8", say = false) {
 let small = null
 let generations = 0
 
+// The host's plain lines (api/lines), which a whole drawing's DXF comes without.
+async function hostLines() {
+    const response = await fetch("api/lines")
+    if (!response.ok) throw new Error(`cannot read the drawing's lines: HTTP ${response.status}`)
+    return response.arrayBuffer()
+}
+
 // Prepares a drawing as dxf-viewer's own worker does, with the patterns registered when needed;
-// `source` is the drawing's URL or its response.
-async function load(source, fonts, options) {
+// `source` is the drawing's URL or its response. A whole drawing is loaded with `smallText`, and
+// its DXF comes without its plain lines, which the host sends prepared (plain_lines.h); a change
+// is a few labels.
+async function load(source, fonts, options, linesAnswer = null) {
     const fetchers = fontFetchers(fonts ?? [])
-    const response = typeof source === "string" ? await fetch(source) : source
-    // A whole drawing is loaded with `smallText`; a change is a few labels.
     const whole = Boolean(options.smallText)
+    const linesArriving = whole ? linesAnswer ?? hostLines() : null
+    const response = typeof source === "string" ? await fetch(source) : source
     const dxf = await readDrawing(response, options.fileEncoding, whole)
     if (whole) progress("preparing")
     if (hasPatterns(dxf)) await registerPatterns()
     const scene = whole ? new SmallTextScene(options, options.smallText) : new SceneSteps(options)
+    const addLines = whole ? withHostLines(scene, readHostLines(await linesArriving)) : null
     await scene.Build(dxf, fetchers)
+    if (addLines) scene.scene = addLines(scene.scene)
     if (whole) progress("drawing")
     if (scene.small) {
         const generation = ++generations
@@ -166,6 +177,6 @@ self.onmessage = event => {
 opening.drawing.then(async response => {
     const revision = Number(response.headers.get("X-Revision"))
     const smallText = {...JSON.parse(self.name), shown: null}
-    const {scene, dxf} = await load(response, FONTS, {smallText})
+    const {scene, dxf} = await load(response, FONTS, {smallText}, opening.lines)
     workerScope.postMessage({type: "OPENED", data: {revision, scene, dxf}}, sceneTransfers(scene))
 }).catch(e => workerScope.postMessage({type: "OPENED", error: String(e)}))
