@@ -43,6 +43,7 @@ window["tvrPage"] = {
     },
     labels: () => page.drawing.labels.toArray(),
     labelCount: () => page.drawing.labels.length,
+    labelAtIndex: i => page.drawing.labels.at(i),
     state: () => page.host.state,
     picked: () => page.mouse.picked.map(label => label.handle),
     placed: () => page.drawing.placed.map(({label}) => anchorOf(label)),
