@@ -84,12 +84,18 @@ std::vector<AcDbObjectId> pickByHandles(const AcDbDatabase& database, const Inpu
     return members;
 }
 
-// Only model-space labels have an outline that the user can point at.
+// Only model-space labels have an outline that the user can point at. A pick tests every label,
+// and a large drawing's labels are not kept built for it (peekPassing).
 std::optional<LabelOutline> pickableOutline(const AcDbDatabase& database, AcDbObjectId id,
                                             const resbuf* filter) {
-    const AcDbEntity* entity = selectable(database, id, filter);
-    if (entity == nullptr || !standin::inModelSpace(*entity)) return std::nullopt;
-    return labelOutline(*entity);
+    std::optional<LabelOutline> outline;
+    if (id.isErased()) return outline;
+    database.peekPassing(id, [&](const AcDbEntity* entity) {
+        if (entity != nullptr && passesFilter(*entity, filter) && standin::inModelSpace(*entity)) {
+            outline = labelOutline(*entity);
+        }
+    });
+    return outline;
 }
 
 std::vector<AcDbObjectId> pickAtPoint(const AcDbDatabase& database, const AcGePoint3d& point,
