@@ -1,6 +1,7 @@
 // Reads the header, the block records and the labels of a document into a Drawing, as the
 // document hands over each record it has checked. A label gets its id and handle at once and
 // its entity when first looked at; the other entities stay bytes of the document.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -346,6 +347,14 @@ std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {
     }
     std::unique_ptr<AcDbEntity> entity = makeLabel(e, d.codec_);
     standin::setInModelSpace(*entity, modelSpace);
+    constexpr std::size_t kReleaseSpan = std::size_t{4} << 20;
+    const std::size_t from = std::min(label.recordBegin, releasedAt_);
+    const std::size_t to = std::max(label.recordBegin, releasedAt_);
+    if (to - from > kReleaseSpan) {
+        const std::string_view bytes = d.document_.bytes();
+        releaseBytes(d.document_.mapping(), bytes, bytes.substr(from, to - from));
+        releasedAt_ = label.recordBegin;
+    }
     return entity;
 }
 

@@ -102,6 +102,9 @@ class Drawing {
 
     // Builds the database entity of a file's label from the drawing's document (also while it
     // is being read), walking the label's groups once where they lie. Its key is a LabelKey.
+    // A walk over many labels (a pick tests them all) reads the file's pages back into memory;
+    // where the bytes are mapped, they leave it again every few megabytes of the walk, whichever
+    // way it goes (releaseBytes).
     class FileLabels final : public AcDbDatabase::EntityBuilder {
       public:
         explicit FileLabels(const Drawing& drawing) : drawing_(drawing) {}
@@ -109,6 +112,7 @@ class Drawing {
 
       private:
         const Drawing& drawing_;
+        mutable std::size_t releasedAt_ = 0;  // where the walk was when pages last left
     };
     // Where a label lies, as far as its own groups do not tell: in a block (model space's or
     // another) or among the ENTITIES, where its groups 67 and 330 say.
