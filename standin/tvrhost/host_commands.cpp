@@ -10,6 +10,7 @@
 #include "arx/db.h"
 #include "arx/ed.h"
 #include "dxf/drawing_file.h"
+#include "open_command.h"
 #include "standin/feedback.h"
 #include "standin/inspect.h"
 #include "standin/path_text.h"
@@ -160,6 +161,7 @@ const HostCommand kCommands[] = {
     {"redo", "", "", "put back the label undo took back last", runRedo},
     {"save", "", "", "save to the output drawing (-o, or the last saveas)", runSave},
     {"saveas", "", "PATH", "save to PATH, which becomes the output drawing", runSaveAs},
+    {"open", "", "PATH", "open another drawing; this one's changes are saved as at quit", runOpen},
     {"help", "", "", "show this help", runHelp},
     {"quit", "", "", "leave tvrhost, saving unsaved changes to the output drawing if there is one",
      runQuit},

@@ -1,5 +1,6 @@
 // The commands that tvrhost itself answers at the "Command: " prompt (list, undo, redo, save,
-// saveas, help, quit), as a table of name, help and handler, and the rules for saving.
+// saveas, open, help, quit), as a table of name, help and handler, and the rules for saving.
+// `open` is open_command.h's.
 //
 // Undo and redo are the host's (standin/undo_history.h): each step, like each placement, is kept
 // in the session's journal before it is reported.
@@ -17,9 +18,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "dxf/drawing.h"
 #include "journal.h"
 #include "line_reader.h"
 #include "standin/database.h"
@@ -45,6 +48,18 @@ struct Host {
     // nothing when they give no answer (Esc, the end of the input). Null when nobody can be
     // asked (a script).
     std::function<std::optional<bool>(const std::string& question)> ask = nullptr;
+
+    // Whether a path is a file that the page uploaded, forgotten once asked: `open` removes
+    // such a file again when it does not open it. Null without the page.
+    std::function<bool(const std::string& path)> takeUpload = nullptr;
+
+    // Set by `open` once the drawing it names is read and this one's work is saved or dropped:
+    // the command loop ends, and tvrhost goes on with that drawing.
+    struct Switch {
+        std::unique_ptr<dxf::Drawing> drawing;
+        std::string path;
+    };
+    std::optional<Switch> switchTo = std::nullopt;
 
     std::uint64_t saved = 0;  // the history's state when the drawing was last saved or opened
     bool quitRequested = false;

@@ -19,6 +19,8 @@
 #include "install_layout.h"
 #include "journal.h"
 #include "line_reader.h"
+#include "open_command.h"
+#include "open_drawing.h"
 #include "options.h"
 #include "page_channel.h"
 #include "page_signals.h"
@@ -113,10 +115,10 @@ standin::Result<tvrhost::LineOrigin> lineOrigin(const tvrhost::Options& options,
     return tvrhost::LineOrigin{&file, options.script, false};
 }
 
-// Commands until quit, the end of the input, or a script's bad line.
+// Commands until quit, the end of the input, a script's bad line, or `open` switching drawings.
 void runCommands(tvrhost::Host& host, tvrhost::CommandLine& commandLine) {
     standin::Session& session = commandLine.session();
-    while (!host.quitRequested && !host.reader.failed()) {
+    while (!host.quitRequested && !host.switchTo && !host.reader.failed()) {
         // Messages of a command end without a line feed; the prompt starts a line of its own.
         const std::string& transcript = session.transcript();
         if (!transcript.empty() && transcript.back() != '\n') session.printUtf8("\n");
@@ -180,6 +182,51 @@ int finish(tvrhost::Host& host, standin::Session& session, const std::string& na
     return host.failed ? kExitFailure : 0;
 }
 
+// What ties an open drawing to the command line and the page; done again for each drawing
+// that `open` switches to. `printed` is how much of the transcript the page was shown before.
+void attach(tvrhost::OpenDrawing& open, tvrhost::CommandLine& commandLine,
+            tvrhost::PageChannel* page, std::uint64_t drawingId,
+            std::shared_ptr<std::size_t> printed) {
+    tvrhost::Host& host = open.host();
+    standin::Session& session = commandLine.session();
+    session.setDatabase(open.drawing().database());
+    if (host.reader.interactive()) {
+        host.ask = [&host, page](const std::string& question) {
+            return askYesOrNo(host, page, question);
+        };
+    }
+    session.onAppend([&host](AcDbObjectId id) {
+        host.history.placed(id);
+        tvrhost::keepStep(host,
+                          tvrhost::placedStep(id.handle().value(),
+                                              standin::labelSnapshot(*host.database.peek(id))));
+    });
+    if (page == nullptr) return;
+    host.takeUpload = [page](const std::string& path) { return page->takeUpload(path); };
+    const dxf::Drawing& drawing = open.drawing();
+    std::error_code error;
+    const std::string fullPath = standin::utf8Of(
+        std::filesystem::absolute(standin::pathFromUtf8(host.inputPath), error).lexically_normal());
+    tvrhost::PageChannel::Publisher view = tvrhost::pagePublisher(
+        drawing, session, [&host] { return host.modified(); },
+        [&host] { return std::pair(host.history.canUndo(), host.history.canRedo()); }, *printed);
+    page->setPublisher(
+        [view, &host, &session, drawingId, fullPath, printed](tvrhost::PageState& state) {
+            view(state);
+            *printed = session.transcript().size();
+            state.drawingId = drawingId;
+            state.drawingPath = fullPath;
+            state.outputDrawing = host.outputPath;
+        });
+    page->setCopier(tvrhost::drawingCopier(drawing));
+}
+
+void printWarnings(const dxf::Drawing& drawing) {
+    for (const std::string& warning : drawing.warnings()) {
+        std::cerr << "tvrhost: warning: " << warning << "\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,94 +259,79 @@ int main(int argc, char** argv) {
 
     dxf::ReadResult read = dxf::readDrawing(standin::pathFromUtf8(options.drawing));
     if (!read) return failure(read.error());
-    dxf::Drawing& drawing = **read;
-    for (const std::string& warning : drawing.warnings()) {
-        std::cerr << "tvrhost: warning: " << warning << "\n";
-    }
-    AcDbDatabase& database = drawing.database();
+    printWarnings(**read);
     std::string modulePath =
         options.module.empty() ? standin::utf8Of(tvrhost::moduleFile()) : options.module;
     standin::Result<standin::LoadedModule> loaded = standin::loadModule(modulePath);
     if (!loaded) return failure(loaded.error());
 
-    tvrhost::CommandLine commandLine(database, *origin, options.serve ? &channel : nullptr);
+    tvrhost::PageChannel* page = options.serve ? &channel : nullptr;
+    tvrhost::CommandLine commandLine((*read)->database(), *origin, page);
     standin::Session& session = commandLine.session();
-    session.printUtf8(tvrhost::bannerLine(options.drawing, drawing.version(), database) + "\n");
+    session.printUtf8(
+        tvrhost::bannerLine(options.drawing, (*read)->version(), (*read)->database()) + "\n");
 
-    // The journal builds on the drawing as it was read; after a save over it, on that file.
-    const std::filesystem::path drawingPath = standin::pathFromUtf8(options.drawing);
-    std::filesystem::path savedOver;
-    const auto journalHeader = [&]() -> standin::Result<tvrhost::JournalHeader> {
-        if (!savedOver.empty()) return tvrhost::journalHeaderOfFile(savedOver);
-        if (standin::Result<void> unchanged = drawing.document().checkUnchanged(); !unchanged) {
-            return standin::Failure{unchanged.error()};
-        }
-        return tvrhost::journalHeader(drawingPath, drawing.document().bytes());
-    };
-    standin::Result<std::filesystem::path> stateFolder = tvrhost::stateFolder();
-    tvrhost::Journal journal(
-        stateFolder ? tvrhost::journalPath(*stateFolder, drawingPath) : std::filesystem::path(),
-        journalHeader);
+    const standin::Result<std::filesystem::path> stateFolder = tvrhost::stateFolder();
     if (!stateFolder) {
         std::cerr << "tvrhost: warning: " << stateFolder.error()
                   << "; this session keeps no journal (its work is not recovered after a crash)\n";
-        journal.stop();
     }
-    standin::UndoHistory history(database);
-    tvrhost::Host host{.database = database,
-                       .history = history,
-                       .journal = journal,
-                       .writeDrawing =
-                           [&drawing, &options](const std::string& path) {
-                               return dxf::saveDrawing(drawing, standin::pathFromUtf8(path),
-                                                       options.backup);
-                           },
-                       .reader = commandLine.reader(),
-                       .inputPath = options.drawing,
-                       .outputPath = options.output,
-                       .overwrite = options.overwrite};
-    host.savedOverOpened = [&] {
-        // What was saved can no longer be taken back, and a crash from here on is recovered from
-        // the file as saved.
-        history.clear();
-        journal.remove();
-        savedOver = drawingPath;
-    };
-    if (host.reader.interactive()) {
-        tvrhost::PageChannel* page = options.serve ? &channel : nullptr;
-        host.ask = [&host, page](const std::string& question) {
-            return askYesOrNo(host, page, question);
-        };
-    }
-    session.onAppend([&](AcDbObjectId id) {
-        history.placed(id);
-        tvrhost::keepStep(host, tvrhost::placedStep(id.handle().value(),
-                                                    standin::labelSnapshot(*database.peek(id))));
-    });
+    auto open =
+        std::make_unique<tvrhost::OpenDrawing>(std::move(*read),
+                                               tvrhost::DrawingPlace{.path = options.drawing,
+                                                                     .output = options.output,
+                                                                     .overwrite = options.overwrite,
+                                                                     .backup = options.backup},
+                                               commandLine.reader(), stateFolder);
+    std::uint64_t drawingId = 1;
+    auto printed = std::make_shared<std::size_t>(0);
+    attach(*open, commandLine, page, drawingId, printed);
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
-        channel.setPublisher(tvrhost::pagePublisher(
-            drawing, session, [&host] { return host.modified(); },
-            [&history] { return std::pair(history.canUndo(), history.canRedo()); }));
-        channel.setCopier(tvrhost::drawingCopier(drawing));
         standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
-            {.port = options.port,
-             .root = tvrhost::pageFolder(),
-             .drawingName = standin::utf8Of(standin::pathFromUtf8(options.drawing).filename())},
-            channel);
+            {.port = options.port, .root = tvrhost::pageFolder()}, channel);
         if (!started) return failure(started.error());
         server = std::move(*started);
         std::cout << "tvrhost: the drawing is at " << server->url()
                   << "\n  (open it in a browser on this machine; Ctrl-C here stops)\n"
                   << std::flush;
     }
-    tvrhost::recoverEarlierSession(host,
-                                   options.recover           ? tvrhost::RecoveryChoice::Recover
-                                   : options.discardRecovery ? tvrhost::RecoveryChoice::Discard
-                                                             : tvrhost::RecoveryChoice::Ask,
-                                   journalHeader, options.drawing, std::cerr);
-    runCommands(host, commandLine);
+    const auto recover = [&](tvrhost::RecoveryChoice choice) {
+        tvrhost::recoverEarlierSession(
+            open->host(), choice, [&open] { return open->journalHeader(); }, open->host().inputPath,
+            std::cerr);
+    };
+    recover(options.recover           ? tvrhost::RecoveryChoice::Recover
+            : options.discardRecovery ? tvrhost::RecoveryChoice::Discard
+                                      : tvrhost::RecoveryChoice::Ask);
+    for (;;) {
+        runCommands(open->host(), commandLine);
+        std::optional<tvrhost::Host::Switch> next = std::move(open->host().switchTo);
+        if (!next) break;
+        // The work is saved or dropped: the journal ends as at a clean quit. The new drawing is
+        // checked for an earlier session's work as at start, always asking: --recover and
+        // --discard-recovery were said of the drawing tvrhost started on.
+        tvrhost::Host& before = open->host();
+        before.journal.remove();
+        const bool failed = before.failed;
+        printWarnings(*next->drawing);
+        session.printUtf8(
+            tvrhost::bannerLine(next->path, next->drawing->version(), next->drawing->database()) +
+            "\n");
+        auto opened = std::make_unique<tvrhost::OpenDrawing>(
+            std::move(next->drawing),
+            tvrhost::DrawingPlace{.path = next->path,
+                                  .output = tvrhost::defaultOutputPath(next->path),
+                                  .backup = options.backup},
+            commandLine.reader(), stateFolder);
+        opened->host().failed = failed;
+        attach(*opened, commandLine, page, ++drawingId, printed);
+        open = std::move(opened);
+        session.printUtf8("Output drawing: " + open->host().outputPath +
+                          " (save writes it; saveas PATH chooses another)\n");
+        recover(tvrhost::RecoveryChoice::Ask);
+    }
     channel.close();
     if (server) server->stop();
-    return finish(host, session, options.drawing);
+    return finish(open->host(), session, open->host().inputPath);
 }

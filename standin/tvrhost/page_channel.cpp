@@ -87,7 +87,7 @@ std::uint64_t PageChannel::askForDrawing() {
 std::optional<standin::Result<PageChannel::Copy>> PageChannel::drawingCopy(
     std::uint64_t attempt) const {
     std::lock_guard lock(mutex_);
-    if (state_.drawing) return Copy{state_.drawing, state_.revision};
+    if (state_.drawing) return Copy{state_.drawing, state_.revision, state_.drawingPath};
     if (closed_) return standin::Failure{"tvrhost has stopped"};
     if (copyTried_ >= attempt && !copyError_.empty()) return standin::Failure{copyError_};
     return std::nullopt;
@@ -98,6 +98,16 @@ PageState PageChannel::state() const {
     PageState copy = state_;
     if (closed_) copy.asking = Asking::Stopped;
     return copy;
+}
+
+void PageChannel::markUpload(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    uploads_.insert(path);
+}
+
+bool PageChannel::takeUpload(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return uploads_.erase(path) > 0;
 }
 
 void PageChannel::interrupt() {

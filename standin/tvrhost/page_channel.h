@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -97,6 +98,11 @@ struct PageState {
     // The last few revisions' changes, oldest first; a revision whose change could not be
     // written has none (the page reads the whole drawing again).
     std::shared_ptr<const std::vector<DrawingChange>> changes;
+    // Which drawing is open: a number that changes whenever tvrhost switches to another (open),
+    // its full path and the output drawing (empty when there is none), UTF-8.
+    std::uint64_t drawingId = 0;
+    std::string drawingPath;
+    std::string outputDrawing;
 
     std::uint64_t outputEnd() const { return outputStart + output.size(); }
     // Appends printed text, keeping at most limit bytes.
@@ -131,9 +137,14 @@ class PageChannel {
     struct Copy {
         std::shared_ptr<const DrawingBytes> bytes;
         std::uint64_t revision = 0;
+        std::string path;  // the drawing's own (PageState::drawingPath)
     };
     std::uint64_t askForDrawing();
     std::optional<standin::Result<Copy>> drawingCopy(std::uint64_t attempt) const;
+    // A file the page uploaded, which the command thread opens next: takeUpload() tells the
+    // command thread so, once, and `open` removes it again if it does not open it.
+    void markUpload(const std::string& path);
+    bool takeUpload(const std::string& path);
     // Ctrl-C: cancels the running command; at "Command: " asks to quit (the terminal's quit).
     void interrupt();
     // The end of the input: the host finishes its session.
@@ -191,6 +202,7 @@ class PageChannel {
     Publisher publisher_;
     std::function<standin::Result<DrawingBytes>()> copier_;
     std::function<void()> watcher_;
+    std::set<std::string> uploads_;
     bool copyWanted_ = false;
     std::uint64_t copyAsked_ = 0;  // attempts asked for
     std::uint64_t copyTried_ = 0;  // the attempt the last error is from

@@ -78,7 +78,8 @@ std::shared_ptr<const std::string> fileLabelRegions(const dxf::Drawing& drawing)
 
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
                                      std::function<bool()> modified,
-                                     std::function<std::pair<bool, bool>()> undoable) {
+                                     std::function<std::pair<bool, bool>()> undoable,
+                                     std::size_t printed) {
     // What the page was last told: the output printed, and which of the labels added since
     // reading it shows. The outlines of the file's own labels, which take a while to compute for a
     // large drawing and never change, are computed once.
@@ -90,6 +91,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
         std::shared_ptr<const PlainLines> lines;
     };
     auto seen = std::make_shared<Seen>();
+    seen->printed = printed;
     return [&drawing, &session, modified = std::move(modified), undoable = std::move(undoable),
             seen](PageState& state) {
         const std::string& transcript = session.transcript();

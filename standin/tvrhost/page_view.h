@@ -18,10 +18,12 @@
 namespace tvrhost {
 
 // A publisher for PageChannel over one drawing and its session, which must outlive it.
-// `undoable` says whether there is a step to undo and one to redo.
+// `undoable` says whether there is a step to undo and one to redo. The output it publishes starts
+// at `printed` in the session's transcript: what the publisher of an earlier drawing published.
 PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin::Session& session,
                                      std::function<bool()> modified,
-                                     std::function<std::pair<bool, bool>()> undoable);
+                                     std::function<std::pair<bool, bool>()> undoable,
+                                     std::size_t printed = 0);
 
 // Writes the drawing as DXF bytes for PageChannel::setCopier: pieces that view the drawing's own
 // bytes, which leave memory again as they are sent.

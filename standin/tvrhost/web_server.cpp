@@ -35,6 +35,7 @@
 
 #include "listen_socket.h"
 #include "plain_lines.h"
+#include "standin/path_text.h"
 #include "standin/text.h"
 
 namespace tvrhost {
@@ -132,6 +133,11 @@ std::string safeFileName(const std::string& name) {
     for (char c : name)
         out += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
     return out;
+}
+
+// The last part of a path as the page shows it: after the last slash (or backslash on Windows).
+std::string fileName(const std::string& path) {
+    return standin::utf8Of(standin::pathFromUtf8(path).filename());
 }
 
 // The value of `name` in a query (a=1&b=2), as written: the page's values are plain numbers.
@@ -236,7 +242,10 @@ struct WebServer::Impl {
             {"modified", state.modified},
             {"canUndo", state.canUndo},
             {"canRedo", state.canRedo},
-            {"name", config.drawingName},
+            {"name", fileName(state.drawingPath)},
+            {"drawingId", state.drawingId},
+            {"path", state.drawingPath},
+            {"outputDrawing", state.outputDrawing},
             {"output", output},
             {"outputStart", start},
             {"outputEnd", state.outputEnd()},
@@ -558,7 +567,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         answer.type = "application/dxf";
         answer.headers.emplace_back(
             "Content-Disposition",
-            "attachment; filename=\"" + safeFileName(server_.config.drawingName) + "\"");
+            "attachment; filename=\"" + safeFileName(fileName(copy.path)) + "\"");
         // The page's worker reads the drawing without asking the state first.
         answer.headers.emplace_back("X-Revision", std::to_string(copy.revision));
         return answer;

@@ -41,7 +41,6 @@ class WebServer {
     struct Config {
         int port = 0;                // 0 picks a free one
         std::filesystem::path root;  // the built page
-        std::string drawingName;     // the file name the Download link offers
     };
 
     // Reads the page and starts listening, or says why it cannot.

@@ -277,5 +277,38 @@ TEST_F(TvrhostTest, TerminalOffersRecoveryAndAsksBeforeReplacingADrawing) {
     EXPECT_TRUE(journalNames().empty());
 }
 
+// At a terminal, open with unsaved work and no output drawing asks before dropping it; no keeps
+// the drawing open with its work. The drawing opened is checked for an earlier session's work
+// as at start.
+TEST_F(TvrhostTest, TerminalAsksBeforeOpenDropsWorkAndOffersTheOtherDrawingsRecovery) {
+    const fs::path plan = samplePlan();
+    const fs::path second = copyIn(plan, "second.dxf");
+    tvrhost({"second.dxf"}, "tvr\npick 85\npick 8C\nclick 5,6\nfrobnicate\n");
+    Terminal terminal(tvrhostProgram(), {"plan.dxf"}, dir_);
+    terminal.answer("Command: ", "tvr\n");
+    terminal.answer(kFirstPick, "pick 85\n");
+    terminal.answer(kSecondPick, "pick 8C\n");
+    terminal.answer(kPlace, "click 1,2\n");
+    const std::string question = "Drop them and open second.dxf? (yes/no) ";
+    terminal.answer("Command: ", "open second.dxf\n");
+    terminal.answer("The drawing has unsaved changes and no output drawing.\n", "");
+    terminal.answer(question, "no\n");
+    terminal.answer("Not opened: second.dxf; the drawing stays open with its changes.\n", "");
+    terminal.answer("Command: ", "list\n");
+    terminal.answer("25 labels\n", "");
+    terminal.answer("Command: ", "open second.dxf\n");
+    terminal.answer(question, "yes\n");
+    terminal.answer("Unsaved changes dropped.\n", "");
+    terminal.answer("Output drawing: second_tvr.dxf", "");
+    terminal.answer("Recover the unsaved work? (yes/no) ", "yes\n");
+    terminal.answer("Recovered: 1 label placed ", "");
+    terminal.answer("Command: ", "quit\n");
+    terminal.answer("Saved second_tvr.dxf\n", "");
+    EXPECT_EQ(terminal.finish(), 0) << terminal.shown();
+    expectEzdxfAccepts(dir_ / "second_tvr.dxf", second, {"85", "161.86", "5", "6"});
+    EXPECT_TRUE(readFile(plan) == readFile(second));
+    EXPECT_TRUE(journalNames().empty());
+}
+
 }  // namespace
 }  // namespace tvrhost_test

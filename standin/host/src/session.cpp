@@ -19,7 +19,7 @@ Session* gCurrent = nullptr;
 }  // namespace
 
 Session::Session(AcDbDatabase& database, UserInput& input)
-    : database_(database), input_(input), previous_(gCurrent) {
+    : database_(&database), input_(input), previous_(gCurrent) {
     gCurrent = this;
 }
 

@@ -37,7 +37,9 @@ class Session {
 
     static Session* current();
 
-    AcDbDatabase& database() { return database_; }
+    AcDbDatabase& database() { return *database_; }
+    // The drawing the host has switched to (tvrhost's open): the commands act on it from now on.
+    void setDatabase(AcDbDatabase& database) { database_ = &database; }
     UserInput& input() { return input_; }
     Faults& faults() { return faults_; }
 
@@ -68,7 +70,7 @@ class Session {
     void setDragged(const AcDbEntity* entity) { dragged_ = entity; }
 
   private:
-    AcDbDatabase& database_;
+    AcDbDatabase* database_;
     UserInput& input_;
     Faults faults_;
     std::string transcript_;
