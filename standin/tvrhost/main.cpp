@@ -221,6 +221,15 @@ void attach(tvrhost::OpenDrawing& open, tvrhost::CommandLine& commandLine,
     page->setCopier(tvrhost::drawingCopier(drawing));
 }
 
+// 1 GiB, 512 MiB, 300 KiB, 1000 bytes: the largest unit that divides the size.
+std::string sizeText(std::uint64_t bytes) {
+    for (const auto& [shift, unit] :
+         {std::pair(30, " GiB"), std::pair(20, " MiB"), std::pair(10, " KiB")}) {
+        if (bytes % (std::uint64_t{1} << shift) == 0) return std::to_string(bytes >> shift) + unit;
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 void printWarnings(const dxf::Drawing& drawing) {
     for (const std::string& warning : drawing.warnings()) {
         std::cerr << "tvrhost: warning: " << warning << "\n";
@@ -288,12 +297,17 @@ int main(int argc, char** argv) {
     attach(*open, commandLine, page, drawingId, printed);
     std::unique_ptr<tvrhost::WebServer> server;
     if (options.serve) {
-        standin::Result<std::unique_ptr<tvrhost::WebServer>> started = tvrhost::WebServer::start(
-            {.port = options.port, .root = tvrhost::pageFolder()}, channel);
+        standin::Result<std::unique_ptr<tvrhost::WebServer>> started =
+            tvrhost::WebServer::start({.port = options.port,
+                                       .root = tvrhost::pageFolder(),
+                                       .uploadLimit = options.uploadLimit},
+                                      channel);
         if (!started) return failure(started.error());
         server = std::move(*started);
         std::cout << "tvrhost: the drawing is at " << server->url()
                   << "\n  (open it in a browser on this machine; Ctrl-C here stops)\n"
+                  << "  A drawing dropped onto the page may be up to "
+                  << sizeText(options.uploadLimit) << " (--upload-limit).\n"
                   << std::flush;
     }
     const auto recover = [&](tvrhost::RecoveryChoice choice) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace tvrhost {
 
@@ -26,6 +28,8 @@ const char kUsage[] =
     "                        commands and answers from it; prints the page's address\n"
     "  --port N              the port --serve listens on, on 127.0.0.1 only (default 0:\n"
     "                        a free one)\n"
+    "  --upload-limit SIZE   the largest drawing that may be dropped onto the page, in\n"
+    "                        bytes or with K, M or G (KiB, MiB, GiB); default 1G\n"
     "  --module PATH         load this module instead of the Tovrandi.arx that comes with it\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
@@ -63,6 +67,35 @@ bool isOption(const std::string& arg, std::string_view name) {
                            arg[name.size()] == '=' && name.starts_with("--"));
 }
 
+// A size in bytes, or in KiB, MiB or GiB with K, M or G after the number: 1048576, 512M, 2G.
+std::optional<std::uint64_t> parseSize(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(text.data(), last, value);
+    if (ec != std::errc() || end == text.data()) return std::nullopt;
+    int shift = 0;
+    if (end != last) {
+        switch (*end++) {
+            case 'K':
+            case 'k':
+                shift = 10;
+                break;
+            case 'M':
+            case 'm':
+                shift = 20;
+                break;
+            case 'G':
+            case 'g':
+                shift = 30;
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    if (end != last || value == 0 || value > (UINT64_MAX >> shift)) return std::nullopt;
+    return value << shift;
+}
+
 }  // namespace
 
 standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
@@ -71,6 +104,7 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
     std::vector<std::string> drawings;
     bool optionsEnded = false;
     bool portGiven = false;
+    bool uploadLimitGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
@@ -111,6 +145,18 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
                 return Failure{"--port takes a number from 0 to 65535, got " + *value};
             }
             portGiven = true;
+        } else if (isOption(arg, "--upload-limit")) {
+            standin::Result<std::string> value = takeValue(args, i, "--upload-limit");
+            if (!value) return Failure{value.error()};
+            std::optional<std::uint64_t> size = parseSize(*value);
+            if (!size) {
+                return Failure{
+                    "--upload-limit takes a size above 0 in bytes, or with K, M or G "
+                    "(512M), got " +
+                    *value};
+            }
+            o.uploadLimit = *size;
+            uploadLimitGiven = true;
         } else if (arg == "--serve") {
             o.serve = true;
         } else {
@@ -119,6 +165,7 @@ standin::Result<Options> parseOptions(const std::vector<std::string>& args) {
     }
     if (o.help || o.version) return o;
     if (portGiven && !o.serve) return Failure{"--port goes with --serve"};
+    if (uploadLimitGiven && !o.serve) return Failure{"--upload-limit goes with --serve"};
     if (o.recover && o.discardRecovery) {
         return Failure{"--recover and --discard-recovery do not go together: choose one"};
     }

@@ -2,6 +2,7 @@
 // and never prints; the caller decides what to do with a usage error (exit status 2).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct Options {
     bool discardRecovery = false;  // --discard-recovery: drop it without asking
     bool serve = false;            // --serve: a page in the browser gives the commands and answers
     int port = 0;                  // --port: where --serve listens; 0 picks a free port
-    bool help = false;             // --help: print the usage and do nothing else
-    bool version = false;          // --version: print the version and do nothing else
+    std::uint64_t uploadLimit = std::uint64_t{1} << 30;  // --upload-limit: a dropped drawing's
+                                                         // largest size, in bytes
+    bool help = false;     // --help: print the usage and do nothing else
+    bool version = false;  // --version: print the version and do nothing else
 };
 
 // args excludes the program name. On failure, the usage error's message.

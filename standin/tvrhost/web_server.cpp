@@ -33,10 +33,13 @@
 #include <thread>
 #include <vector>
 
+#include "folder_listing.h"
 #include "listen_socket.h"
 #include "plain_lines.h"
 #include "standin/path_text.h"
 #include "standin/text.h"
+#include "upload_file.h"
+#include "upload_name.h"
 
 namespace tvrhost {
 
@@ -57,13 +60,15 @@ constexpr std::uint64_t kBodyLimit = std::uint64_t{256} * 1024;
 constexpr std::size_t kHeaderLimit = std::size_t{16} * 1024;
 constexpr std::size_t kConnectionLimit = 256;
 constexpr auto kHeaderTimeout = 5s;   // for a whole head, from when a request is awaited
-constexpr auto kBodyTimeout = 10s;    // for a whole body, once its head is in
+constexpr auto kBodyTimeout = 10s;    // for a body once its head is in (an upload: for each piece)
 constexpr auto kWriteTimeout = 30s;   // for the client to take each part of an answer
 constexpr std::size_t kPartSize = std::size_t{1} << 20;  // what an answer's body is sent in
 constexpr std::size_t kGathered = std::size_t{64} * 1024;  // a piece smaller is gathered with the next ones
 constexpr auto kDrainTime = 2s;       // after a refusal, for the client to stop sending
 constexpr auto kAnswerTimeout = 30s;  // for the host to ask again after a line
 constexpr auto kStopTime = 2s;        // for answers under way when the server stops
+// An upload is written to its file in pieces of this size.
+constexpr std::size_t kUploadPiece = std::size_t{64} * 1024;
 
 struct StaticFile {
     const char* name;
@@ -152,6 +157,26 @@ std::optional<std::string_view> queryValue(std::string_view query, std::string_v
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
     }
     return std::nullopt;
+}
+
+// A query value with its %XX escapes (and + for a space) decoded; nothing when an escape is bad.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] != '%') {
+            out += text[i];
+        } else {
+            unsigned value = 0;
+            if (i + 2 >= text.size()) return std::nullopt;
+            auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+            if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+            out += static_cast<char>(value);
+            i += 2;
+        }
+    }
+    return out;
 }
 
 // A whole number parameter: 0 when it is not given, nothing when it is not a number.
@@ -368,7 +393,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         hasBody_ = false;
         closeAfter_ = false;
         parser_->header_limit(kHeaderLimit);
-        parser_->body_limit(kBodyLimit);
+        // An upload's length is checked against its own limit once its head is in; a larger body
+        // is refused here, before the head is done.
+        parser_->body_limit(std::max(kBodyLimit, server_.config.uploadLimit));
         enterIdle();
         stream_.expires_after(kHeaderTimeout);
         http::async_read_header(
@@ -388,8 +415,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return refuse(http::status::request_header_fields_too_large,
                           "the headers are too long");
         }
-        if (ec == http::error::body_limit)
-            return refuse(http::status::payload_too_large, tooLarge());
+        if (ec == http::error::body_limit) {
+            return refuse(http::status::payload_too_large,
+                          parser_->get().target().find("/api/upload") != std::string_view::npos
+                              ? uploadTooLarge()
+                              : tooLarge());
+        }
         if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
             ec != http::error::end_of_stream && ec != http::error::partial_message) {
             return refuse(http::status::bad_request, "that is not an HTTP request");
@@ -447,9 +478,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return refuse(http::status::length_required,
                           "say how long the body is (Content-Length)");
         }
+        if (path_ == "api/upload") return startUpload();
         if (parser_->content_length().value_or(0) > kBodyLimit) {
             return refuse(http::status::payload_too_large, tooLarge());
         }
+        parser_->body_limit(kBodyLimit);
         if (!std::string_view(request[http::field::content_type]).starts_with("application/json")) {
             return refuse(http::status::unsupported_media_type,
                           "send JSON (Content-Type: application/json)");
@@ -462,6 +495,104 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     static std::string tooLarge() {
         return "a request's body is at most " + std::to_string(kBodyLimit) + " bytes";
+    }
+    std::string uploadTooLarge() const {
+        return "a drawing dropped onto the page is at most " +
+               std::to_string(server_.config.uploadLimit) +
+               " bytes (tvrhost --upload-limit sets the limit)";
+    }
+
+    // An upload's head is checked (its length, its client, its name, and that the host waits for
+    // a command) before a byte of its body is read; the body then goes to a new file in the
+    // current drawing's folder a piece at a time, counted against the limit whatever its framing.
+    void startUpload() {
+        const std::uint64_t limit = server_.config.uploadLimit;
+        if (parser_->content_length().value_or(0) > limit) {
+            return refuse(http::status::payload_too_large, uploadTooLarge());
+        }
+        std::optional<std::string_view> client = queryValue(query_, "client");
+        if (!client || server_.owner.empty() || !sameSecret(*client, server_.owner)) {
+            return refuse(http::status::conflict,
+                          "another tab drives this session; reload this one to take it over");
+        }
+        std::optional<std::string_view> nameText = queryValue(query_, "name");
+        std::optional<std::string> name = nameText ? percentDecoded(*nameText) : std::nullopt;
+        if (!name) return refuse(http::status::bad_request, "name the drawing: ?name=NAME.dxf");
+        standin::Result<std::string> checked = checkUploadName(*name);
+        if (!checked) return refuse(http::status::bad_request, checked.error());
+        std::optional<std::uint64_t> since = numberParam(query_, "since");
+        if (!since) return refuse(http::status::bad_request, "since must be a byte count");
+        const PageState state = server_.channel.state();
+        if (state.asking != Asking::Command) {
+            return refuse(http::status::conflict,
+                          "the host is busy with a command: finish or cancel it first");
+        }
+        standin::Result<UploadFile> file =
+            UploadFile::create(standin::pathFromUtf8(state.drawingPath).parent_path());
+        if (!file) return refuse(http::status::forbidden, file.error());
+        since_ = *since;
+        upload_.emplace(std::move(*file));
+        uploadName_ = std::move(*checked);
+        uploadParser_.emplace(std::move(*parser_));
+        parser_.emplace();  // the moved-from parser is only to be destroyed
+        uploadParser_->body_limit(limit);
+        piece_.resize(kUploadPiece);
+        readUpload();
+    }
+
+    void readUpload() {
+        http::buffer_body::value_type& body = uploadParser_->get().body();
+        body.data = piece_.data();
+        body.size = piece_.size();
+        stream_.expires_after(kBodyTimeout);
+        http::async_read_some(
+            stream_, buffer_, *uploadParser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onUpload(ec); });
+    }
+
+    void onUpload(beast::error_code ec) {
+        if (closed_) return;
+        stream_.expires_never();
+        const std::size_t got = piece_.size() - uploadParser_->get().body().size;
+        if (ec == http::error::need_buffer) ec = {};
+        if (ec) {
+            upload_.reset();  // removes what was written
+            if (ec == http::error::body_limit) {
+                return refuse(http::status::payload_too_large, uploadTooLarge());
+            }
+            if (ec == beast::error::timeout || ec == http::error::end_of_stream ||
+                ec == http::error::partial_message || ec == net::error::operation_aborted) {
+                return close();
+            }
+            return refuse(http::status::bad_request, "the body is not well framed");
+        }
+        if (got > 0) {
+            standin::Result<void> written = upload_->write(std::string_view(piece_.data(), got));
+            if (!written) {
+                upload_.reset();
+                return refuse(http::status::internal_server_error, written.error());
+            }
+        }
+        if (!uploadParser_->is_done()) return readUpload();
+        hasBody_ = false;  // read whole
+        uploadParser_.reset();
+        piece_ = {};
+        standin::Result<std::filesystem::path> kept = upload_->keep(uploadName_);
+        upload_.reset();
+        if (!kept) return respond(refusal(http::status::internal_server_error, kept.error()));
+        const std::string path = standin::utf8Of(*kept);
+        server_.channel.markUpload(path);
+        std::uint64_t asked = 0;
+        const PageChannel::Sent sent = server_.channel.send("open " + path, asked);
+        if (sent == PageChannel::Sent::Queued) return awaitHost(Awaiting::LineAnswer, asked);
+        if (server_.channel.takeUpload(path)) {
+            std::error_code ignored;
+            std::filesystem::remove(*kept, ignored);
+        }
+        respond(
+            sent == PageChannel::Sent::Busy
+                ? refusal(http::status::conflict, "the host is still busy with the previous line")
+                : refusal(http::status::service_unavailable, "tvrhost has stopped"));
     }
 
     void onBody(beast::error_code ec) {
@@ -524,10 +655,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
             }
             if (path_ == "api/added.dxf")
                 return Answer{http::status::ok, change->dxf, "application/dxf"};
-            return Answer{http::status::ok,
-                          std::make_shared<const std::string>("{\"labels\":" + *change->labels +
-                                                              ",\"removed\":" + *change->removed +
-                                                              "}")};
+            return Answer{http::status::ok, std::make_shared<const std::string>(
+                                                "{\"labels\":" + *change->labels +
+                                                ",\"removed\":" + *change->removed + "}")};
         }
         if (path_ == "api/lines") {
             std::shared_ptr<const PlainLines> lines = server_.channel.state().lines;
@@ -545,6 +675,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
             linesApart_ = queryValue(query_, "lines") == "apart";
             awaitHost(Awaiting::Drawing, server_.channel.askForDrawing());
             return std::nullopt;
+        }
+        if (path_ == "api/folder") {
+            std::optional<std::string_view> asked = queryValue(query_, "path");
+            std::optional<std::string> folder =
+                asked
+                    ? percentDecoded(*asked)
+                    : standin::utf8Of(
+                          standin::pathFromUtf8(server_.channel.state().drawingPath).parent_path());
+            if (!folder)
+                return refusal(http::status::bad_request, "path is not a well-escaped text");
+            standin::Result<FolderListing> listing = listFolder(standin::pathFromUtf8(*folder));
+            if (!listing) return refusal(http::status::not_found, listing.error());
+            return Answer{http::status::ok,
+                          std::make_shared<const std::string>(listingJson(*listing))};
         }
         return refusal(http::status::not_found, "no such page");
     }
@@ -731,10 +875,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
             body.more = false;
         }
         stream_.expires_after(kWriteTimeout);
-        http::async_write(stream_, *serializer_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->written(ec);
-                          });
+        http::async_write(
+            stream_, *serializer_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
     }
 
     void written(beast::error_code ec) {
@@ -780,6 +923,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    // An upload under way: its parser (the request's, its body now going to the file), the
+    // file, the name it is to get and the piece its body is read into.
+    std::optional<http::request_parser<http::buffer_body>> uploadParser_;
+    std::optional<UploadFile> upload_;
+    std::string uploadName_;
+    std::vector<char> piece_;
     std::optional<std::list<Connection*>::iterator> idleAt_;
     bool closed_ = false;
 

@@ -17,16 +17,24 @@
 //                                 binary records (label_regions.h)
 //   GET  /t/TOKEN/api/added[.dxf] ?revision=N: what that revision added, as outlines or DXF
 //   GET  /t/TOKEN/api/drawing.dxf the drawing as it is now
+//   GET  /t/TOKEN/api/folder      ?path=P: the folders and drawings in P (folder_listing.h);
+//                                 without a path, in the current drawing's folder
 //   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another
 //                                 tab that claimed before is read-only from then on (409)
 //   POST /t/TOKEN/api/input       {"client", "line", "since"}: one line, as typed at the
 //                                 terminal, or {"client", "move": [x, y], "since"}: a drag
 //                                 sample; answers with the state once the host asks again
+//   POST /t/TOKEN/api/upload      ?client=C&name=NAME.dxf[&since=N]: a drawing dropped onto the
+//                                 page, its bytes as the body (any framing, up to the upload
+//                                 limit), written as it comes into the current drawing's folder
+//                                 (upload_file.h) and opened there as `open` does; answers as
+//                                 a line does. A file the host does not open is removed again.
 //
 // The server only talks to the command thread through the PageChannel; it never touches the
 // drawing itself, and never waits on the channel.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,11 +44,15 @@
 
 namespace tvrhost {
 
+inline constexpr std::uint64_t kDefaultUploadLimit = std::uint64_t{1} << 30;
+
 class WebServer {
   public:
     struct Config {
         int port = 0;                // 0 picks a free one
         std::filesystem::path root;  // the built page
+        std::uint64_t uploadLimit =
+            kDefaultUploadLimit;  // the largest drawing dropped onto the page
     };
 
     // Reads the page and starts listening, or says why it cannot.

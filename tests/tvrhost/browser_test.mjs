@@ -319,6 +319,60 @@ describe("tvrhost --serve in chromium", () => {
         assert.match(recovered.stdout, /Recovered: 1 label placed/)
     })
 
+    test("a drawing dropped onto the page is kept beside the open one under a name of its own " +
+         "and opened once the unsaved work is dealt with", async () => {
+        const made = join(folder, "dropped")
+        mkdirSync(made)
+        const drawing = join(made, "plan.dxf")
+        copyFileSync(env("TVR_SAMPLE"), drawing)
+        const served = await startHost(made, [], drawing)
+        try {
+            const page = await openPage(context, served.url)
+            await runTvr(page, "85", "8C", {x: 500, y: 300})
+            const dropped = join(made, "plan (2).dxf")
+            const drop = async () => {
+                const bytes = readFileSync(env("TVR_SAMPLE")).toString("base64")
+                const transfer = await page.evaluateHandle(bytes => {
+                    const data = Uint8Array.from(atob(bytes), c => c.charCodeAt(0))
+                    const transfer = new DataTransfer()
+                    transfer.items.add(new File([data], "plan.dxf"))
+                    return transfer
+                }, bytes)
+                await page.dispatchEvent("#drawing", "drop", {dataTransfer: transfer})
+                await page.locator("#yes").waitFor({state: "visible"})
+                assert.match(await page.locator("#bannerText").textContent(),
+                             /unsaved changes and no output drawing\.\s*Drop them and open .*plan \(2\)\.dxf\?/)
+                assert.ok(existsSync(dropped), "the drawing is kept beside the open one, as plan (2).dxf")
+            }
+            // No: the drawing stays open with its work, and the file dropped goes again.
+            await drop()
+            await page.click("#no")
+            await settled(page)
+            assert.match(await transcript(page), /Not opened: .*plan \(2\)\.dxf; the drawing stays open/)
+            assert.equal(existsSync(dropped), false)
+            assert.equal(await page.evaluate(() => window.tvrPage.state().modified), true)
+            // Yes: the work is dropped, the page shows the drawing dropped, and tvr runs on it.
+            await drop()
+            const reloaded = page.waitForEvent("load")
+            await page.click("#yes")
+            await reloaded
+            await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
+                                       !window.tvrPage.busy())
+            assert.equal(await page.locator("#name").textContent(), "plan (2).dxf")
+            assert.equal(await page.locator("#saveTo").textContent(), "plan (2)_tvr.dxf")
+            const placed = await runTvr(page, "78", "77", {x: 600, y: 300})
+            await page.click("#save")
+            await settled(page)
+            const check = spawnSync(python, [env("TVR_CHECK"), join(made, "plan (2)_tvr.dxf"),
+                dropped, "78", "100", ...placed], {encoding: "utf8"})
+            assert.equal(check.stdout.trim(), "ok", check.stdout + check.stderr)
+            assert.deepEqual(readFileSync(dropped), readFileSync(env("TVR_SAMPLE")))
+            await page.close()
+        } finally {
+            await stopHost(served)
+        }
+    })
+
     test("the drawing follows a drag of the view and what it brings into view is drawn",
          async () => {
         const page = await openPage(context, host.url)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ std::string dump(const Options& o) {
            " script=" + o.script + (o.overwrite ? " overwrite" : "") +
            (o.backup ? "" : " no-backup") + (o.recover ? " recover" : "") +
            (o.discardRecovery ? " discard-recovery" : "") +
-           (o.serve ? " serve port=" + std::to_string(o.port) : "");
+           (o.serve ? " serve port=" + std::to_string(o.port) : "") +
+           (o.uploadLimit != std::uint64_t{1} << 30 ? " upload=" + std::to_string(o.uploadLimit)
+                                                    : "");
 }
 
 TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
@@ -41,6 +44,12 @@ TEST(OptionsTest, AcceptsEveryOptionInEitherForm) {
          "drawing=plan.dxf output=o.dxf module= script= serve port=8080"},
         {{"plan.dxf", "--port=65535", "--serve"},
          "drawing=plan.dxf output= module= script= serve port=65535"},
+        {{"--serve", "--upload-limit", "1000", "plan.dxf"},
+         "drawing=plan.dxf output= module= script= serve port=0 upload=1000"},
+        {{"--serve", "--upload-limit=512M", "plan.dxf"},
+         "drawing=plan.dxf output= module= script= serve port=0 upload=536870912"},
+        {{"--serve", "--upload-limit=2g", "plan.dxf"},
+         "drawing=plan.dxf output= module= script= serve port=0 upload=2147483648"},
         {{"--no-backup", "--recover", "plan.dxf"},
          "drawing=plan.dxf output= module= script= no-backup recover"},
         {{"plan.dxf", "--discard-recovery"},
@@ -70,7 +79,16 @@ TEST(OptionsTest, RefusesBadUsageWithAReason) {
         {{"--serve", "--port", "65536", "plan.dxf"},
          "--port takes a number from 0 to 65535, got 65536"},
         {{"--serve", "--port=-1", "plan.dxf"}, "--port takes a number from 0 to 65535, got -1"},
-        {{"--serve", "--port", "80x", "plan.dxf"}, "--port takes a number from 0 to 65535, got 80x"},
+        {{"--serve", "--port", "80x", "plan.dxf"},
+         "--port takes a number from 0 to 65535, got 80x"},
+        {{"--upload-limit", "1G", "plan.dxf"}, "--upload-limit goes with --serve"},
+        {{"--serve", "--upload-limit", "0", "plan.dxf"},
+         "--upload-limit takes a size above 0 in bytes, or with K, M or G (512M), got 0"},
+        {{"--serve", "--upload-limit", "1T", "plan.dxf"},
+         "--upload-limit takes a size above 0 in bytes, or with K, M or G (512M), got 1T"},
+        {{"--serve", "--upload-limit", "99999999999999G", "plan.dxf"},
+         "--upload-limit takes a size above 0 in bytes, or with K, M or G (512M), got "
+         "99999999999999G"},
         {{"--serve", "--script", "s.tvr", "plan.dxf"},
          "--serve and --script do not go together: the page gives the commands"},
         {{"--recover", "--discard-recovery", "plan.dxf"},

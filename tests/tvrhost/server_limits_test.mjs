@@ -6,11 +6,12 @@
 // Environment: TVRHOST, TVR_SAMPLE, and TVR_WINE to run the Windows build's tvrhost.exe under
 // Wine (served_host.mjs).
 import assert from "node:assert/strict"
-import {mkdtempSync, rmSync} from "node:fs"
+import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs"
 import net from "node:net"
 import {tmpdir} from "node:os"
-import {join} from "node:path"
+import {basename, join} from "node:path"
 import {after, before, describe, test} from "node:test"
+import {env} from "./page_test_support.mjs"
 import {residentKb, serverPid, startHost, stopHost} from "./served_host.mjs"
 
 const MB = 1024 * 1024
@@ -183,5 +184,101 @@ describe("tvrhost --serve's limits", () => {
         } finally {
             for (const socket of sockets) socket.destroy()
         }
+    })
+})
+
+// A drawing dropped onto the page (api/upload) and the Open dialog's listing (api/folder).
+describe("tvrhost --serve's Open", () => {
+    let folder, host, port, path, pid, client
+
+    before(async () => {
+        folder = mkdtempSync(join(tmpdir(), "tvr-open-"))
+        host = await startHost(folder, ["--upload-limit", "1M"])
+        const url = new URL(host.url)
+        port = Number(url.port)
+        path = url.pathname
+        pid = serverPid(host)
+        client = (await (await fetch(host.url + "api/claim", {method: "POST", body: "{}",
+            headers: {"Content-Type": "application/json"}})).json()).client
+    })
+
+    after(async () => {
+        if (host) await stopHost(host)
+        rmSync(folder, {recursive: true, force: true})
+    })
+
+    const upload = (name, body) => fetch(host.url + "api/upload?" +
+        new URLSearchParams({client, name}), {method: "POST", body})
+        .then(async response => ({status: response.status, ...(await response.json())}))
+    const files = () => readdirSync(folder).sort()
+
+    test("an upload past the limit is refused in every framing, at little cost, leaving nothing",
+         async () => {
+        assert.match(host.output(), /A drawing dropped onto the page may be up to 1 MiB \(--upload-limit\)/)
+        const post = headers => `POST ${path}api/upload?client=${client}&name=big.dxf HTTP/1.1\r\n` +
+                                `Host: 127.0.0.1:${port}\r\n${headers}\r\n`
+        const before = files()
+        const cases = [
+            ["a length past the limit", 413, post(`Content-Length: ${2 * 1024 * MB}\r\n`), pieces(HUGE)],
+            ["a chunked body of 100 MB", 413, post("Transfer-Encoding: chunked\r\n"),
+                pieces(HUGE, piece => Buffer.concat([Buffer.from("10000\r\n"), piece, Buffer.from("\r\n")]))],
+            ["no length, then 100 MB", 411, post(""), pieces(HUGE)],
+        ]
+        for (const [name, status, head, more] of cases) {
+            const result = await watchingMemory(pid, () => exchange(port, head, more))
+            assert.equal(result.status, status, `${name}: ${result.answer.slice(0, 300)}`)
+            assert.ok(result.grewMb < 8, `${name}: the server grew by ${result.grewMb.toFixed(1)} MB`)
+            assert.deepEqual(files(), before, `${name}: nothing is left in the folder`)
+        }
+    })
+
+    test("an upload is kept under a name of its own and opened; what is not a drawing goes",
+         async () => {
+        const sample = readFileSync(env("TVR_SAMPLE"))
+        const named = basename(env("TVR_SAMPLE")).replace(/\.dxf$/, "")
+        const first = await upload(`${named}.dxf`, sample)
+        assert.equal(first.status, 200, first.error)
+        assert.equal(first.path, join(folder, `${named} (2).dxf`))
+        assert.equal(first.outputDrawing, join(folder, `${named} (2)_tvr.dxf`))
+        assert.equal(first.drawingId, 2)
+        const second = await upload(`${named}.dxf`, sample)
+        assert.equal(second.path, join(folder, `${named} (3).dxf`))
+        assert.deepEqual(readFileSync(join(folder, `${named} (2).dxf`)), sample)
+
+        const refused = await upload("notes.dxf", "not a drawing\n")
+        assert.equal(refused.status, 200, refused.error)
+        assert.equal(refused.drawingId, 3, "the drawing open stays open")
+        assert.match(refused.output, /Not opened: .*notes\.dxf:1: expected a group code, got 'not a drawing'/)
+        assert.equal(existsSync(join(folder, "notes.dxf")), false)
+        assert.deepEqual(files().filter(name => name.startsWith(".")), [], "no temporary is left")
+
+        for (const name of ["../x.dxf", "a/b.dxf", "a\\b.dxf", "..", "CON.dxf", "lpt1.backup.dxf",
+                            "a\u0001.dxf", "notes.txt", "trailing.dxf ", "what?.dxf"]) {
+            const answer = await upload(name, sample)
+            assert.equal(answer.status, 400, `${JSON.stringify(name)}: ${answer.error}`)
+        }
+        assert.equal((await upload("other.dxf", sample).catch(() => null))?.status, 200)
+        const stranger = await fetch(host.url + "api/upload?client=x&name=a.dxf",
+                                     {method: "POST", body: sample})
+        assert.equal(stranger.status, 409)
+    })
+
+    test("the Open dialog's listing shows folders and drawings, starting in the drawing's folder",
+         async () => {
+        mkdirSync(join(folder, "sub"))
+        writeFileSync(join(folder, "readme.txt"), "not listed")
+        const list = async query => (await fetch(host.url + "api/folder" + query)).json()
+        const here = await list("")
+        assert.equal(here.path, folder)
+        assert.equal(here.entries[0].name, "sub")
+        assert.equal(here.entries[0].kind, "folder")
+        assert.ok(here.entries.slice(1).every(entry => entry.kind === "drawing" &&
+                                              entry.name.endsWith(".dxf")))
+        assert.equal(here.entries.find(entry => entry.name === "other.dxf").size,
+                     readFileSync(env("TVR_SAMPLE")).length)
+        const sub = await list("?path=" + encodeURIComponent(join(folder, "sub")))
+        assert.deepEqual([sub.path, sub.parent, sub.entries], [join(folder, "sub"), folder, []])
+        const missing = await fetch(host.url + "api/folder?path=" + encodeURIComponent(join(folder, "none")))
+        assert.equal(missing.status, 404)
     })
 })

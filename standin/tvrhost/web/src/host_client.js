@@ -45,6 +45,9 @@
  * @property {boolean} [canUndo] a step to undo
  * @property {boolean} [canRedo] a step to redo
  * @property {string} [name] the drawing's file name
+ * @property {number} [drawingId] which drawing is open: it changes when the host opens another
+ * @property {string} [path] the drawing's full path
+ * @property {string} [outputDrawing] where Save writes, "" when nowhere
  * @property {string} [output] the host's output from outputStart on
  * @property {number} [outputStart]
  * @property {number} [outputEnd]

@@ -9,6 +9,7 @@
 import {hostClient} from "./host_client.js"
 import {keptDrawing} from "./kept_drawing.js"
 import {anchorOf, drawOverlay, movedTo} from "./overlay.js"
+import {openDrawing} from "./open_drawing.js"
 import {newPage} from "./page_state.js"
 import {fitView, formatPoint, pixelsPerUnit, toDrawing, toScreen} from "./view.js"
 import {viewerSwap} from "./viewer_swap.js"
@@ -31,6 +32,7 @@ const host = hostClient(page, show, showError)
 const drawing = viewerSwap(page, {container, overlay, boot, viewChanged: redraw, failed: showError})
 const viewer = () => page.drawing.front.viewer
 const kept = keptDrawing(/** @type {HTMLAnchorElement} */ ($("download")))
+const opening = openDrawing({page, line: text => host.line(text), show, failed: showError})
 
 // For tests and the benchmark: timings, and where a drawing point is on the screen.
 window["tvrStats"] = page.stats
@@ -86,6 +88,7 @@ function show(next) {
     const before = page.host.state.asking
     const wasRunning = before === "pick" || before === "drag"
     const state = page.host.state = next
+    opening.seen(state)
     if (state.asking === "command" || !wasRunning && state.asking !== "pick") page.mouse.picked = []
     const client = page.host.client
     // Most answers (drag samples) change none of this; an element written to is laid out and
