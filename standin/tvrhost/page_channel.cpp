@@ -33,14 +33,18 @@ PageChannel::Sent PageChannel::send(const std::string& line, std::uint64_t& aske
     return submit({line, std::nullopt}, asked);
 }
 
+PageChannel::Sent PageChannel::sendCommand(const std::string& line, std::uint64_t& asked) {
+    return submit({line, std::nullopt}, asked, true);
+}
+
 PageChannel::Sent PageChannel::sendMove(const AcGePoint3d& point, std::uint64_t& asked) {
     return submit({"", point}, asked);
 }
 
-PageChannel::Sent PageChannel::submit(Input input, std::uint64_t& asked) {
+PageChannel::Sent PageChannel::submit(Input input, std::uint64_t& asked, bool commandOnly) {
     std::lock_guard lock(mutex_);
     if (closed_) return Sent::Stopped;
-    if (inFlight_) return Sent::Busy;
+    if (inFlight_ || (commandOnly && asking_ != Asking::Command)) return Sent::Busy;
     inFlight_ = true;
     lines_.push_back(std::move(input));
     asked = waits_;

@@ -126,6 +126,9 @@ class PageChannel {
     enum class Sent { Queued, Busy, Stopped };
     // Queues one line unless one is in flight; `asked` is then what answer() takes.
     Sent send(const std::string& line, std::uint64_t& asked);
+    // As send, only while the host waits at "Command: " (else Busy): a command that must not
+    // be taken as the answer to a running command's prompt.
+    Sent sendCommand(const std::string& line, std::uint64_t& asked);
     // As send, with a drag sample: the cursor at the point.
     Sent sendMove(const AcGePoint3d& point, std::uint64_t& asked);
     // The state once the host asks again after the line sent at `asked`; nothing before.
@@ -183,7 +186,7 @@ class PageChannel {
         std::optional<AcGePoint3d> move;
     };
 
-    Sent submit(Input input, std::uint64_t& asked);
+    Sent submit(Input input, std::uint64_t& asked, bool commandOnly = false);
     // With the lock held: publishes and waits until a line is queued or the channel closed,
     // making the drawing's bytes meanwhile when they are asked for.
     void waitForLine(std::unique_lock<std::mutex>& lock);

@@ -523,6 +523,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::optional<std::uint64_t> since = numberParam(query_, "since");
         if (!since) return refuse(http::status::bad_request, "since must be a byte count");
         const PageState state = server_.channel.state();
+        if (state.drawingPath.empty()) {
+            return refuse(http::status::service_unavailable,
+                          "tvrhost is still opening the drawing");
+        }
         if (state.asking != Asking::Command) {
             return refuse(http::status::conflict,
                           "the host is busy with a command: finish or cancel it first");
@@ -583,16 +587,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
         const std::string path = standin::utf8Of(*kept);
         server_.channel.markUpload(path);
         std::uint64_t asked = 0;
-        const PageChannel::Sent sent = server_.channel.send("open " + path, asked);
+        const PageChannel::Sent sent = server_.channel.sendCommand("open " + path, asked);
         if (sent == PageChannel::Sent::Queued) return awaitHost(Awaiting::LineAnswer, asked);
         if (server_.channel.takeUpload(path)) {
             std::error_code ignored;
             std::filesystem::remove(*kept, ignored);
         }
-        respond(
-            sent == PageChannel::Sent::Busy
-                ? refusal(http::status::conflict, "the host is still busy with the previous line")
-                : refusal(http::status::service_unavailable, "tvrhost has stopped"));
+        respond(sent == PageChannel::Sent::Busy
+                    ? refusal(http::status::conflict,
+                              "the host is busy with a command: finish or cancel it first")
+                    : refusal(http::status::service_unavailable, "tvrhost has stopped"));
     }
 
     void onBody(beast::error_code ec) {

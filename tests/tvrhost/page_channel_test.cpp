@@ -1,7 +1,7 @@
 // The page's channel to the command thread: the drawing's DXF bytes are written on the command
 // thread, only when a request asks for them, and once per revision of the drawing; the server
 // learns through its watcher when what it waits for has come; drag samples are points that only
-// a drag takes.
+// a drag takes; a command for the page waits for the Command: prompt.
 #include "page_channel.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,20 @@ TEST(PageChannelTest, DragSamplesArePointsThatOnlyADragTakes) {
     command.join();
     EXPECT_EQ(read, (std::vector<std::string>{"drag", "move 3.250000,-4.000000",
                                               "move 5.000000,6.000000", "end"}));
+}
+
+// A command sent for the page (open, for a dropped drawing) is queued only while the host waits
+// at "Command: ": at a prompt of a running command it would be taken as the answer.
+TEST(PageChannelTest, ACommandIsNotTakenAsTheAnswerToAPrompt) {
+    PageChannel channel;
+    std::uint64_t asked = 0;
+    channel.setAsking(Asking::Pick, "Select objects: ");
+    EXPECT_EQ(channel.sendCommand("open a.dxf", asked), PageChannel::Sent::Busy);
+    channel.setAsking(Asking::Command, "");
+    EXPECT_EQ(channel.sendCommand("open a.dxf", asked), PageChannel::Sent::Queued);
+    EXPECT_EQ(channel.sendCommand("open b.dxf", asked), PageChannel::Sent::Busy);
+    EXPECT_EQ(channel.next(), "open a.dxf");
+    channel.close();
 }
 
 }  // namespace
