@@ -211,6 +211,8 @@ describe("tvrhost --serve's Open", () => {
         new URLSearchParams({client, name}), {method: "POST", body})
         .then(async response => ({status: response.status, ...(await response.json())}))
     const files = () => readdirSync(folder).sort()
+    // A path as tvrhost gives it, on this side: tvrhost.exe under Wine sees / as drive Z:.
+    const here = path => path.replace(/^Z:\\/i, "/").replaceAll("\\", "/")
 
     test("an upload past the limit is refused in every framing, at little cost, leaving nothing",
          async () => {
@@ -238,11 +240,11 @@ describe("tvrhost --serve's Open", () => {
         const named = basename(env("TVR_SAMPLE")).replace(/\.dxf$/, "")
         const first = await upload(`${named}.dxf`, sample)
         assert.equal(first.status, 200, first.error)
-        assert.equal(first.path, join(folder, `${named} (2).dxf`))
-        assert.equal(first.outputDrawing, join(folder, `${named} (2)_tvr.dxf`))
+        assert.equal(here(first.path), join(folder, `${named} (2).dxf`))
+        assert.equal(here(first.outputDrawing), join(folder, `${named} (2)_tvr.dxf`))
         assert.equal(first.drawingId, 2)
         const second = await upload(`${named}.dxf`, sample)
-        assert.equal(second.path, join(folder, `${named} (3).dxf`))
+        assert.equal(here(second.path), join(folder, `${named} (3).dxf`))
         assert.deepEqual(readFileSync(join(folder, `${named} (2).dxf`)), sample)
 
         const refused = await upload("notes.dxf", "not a drawing\n")
@@ -268,17 +270,19 @@ describe("tvrhost --serve's Open", () => {
         mkdirSync(join(folder, "sub"))
         writeFileSync(join(folder, "readme.txt"), "not listed")
         const list = async query => (await fetch(host.url + "api/folder" + query)).json()
-        const here = await list("")
-        assert.equal(here.path, folder)
-        assert.equal(here.entries[0].name, "sub")
-        assert.equal(here.entries[0].kind, "folder")
-        assert.ok(here.entries.slice(1).every(entry => entry.kind === "drawing" &&
-                                              entry.name.endsWith(".dxf")))
-        assert.equal(here.entries.find(entry => entry.name === "other.dxf").size,
+        const start = await list("")
+        assert.equal(here(start.path), folder)
+        assert.equal(start.entries[0].name, "sub")
+        assert.equal(start.entries[0].kind, "folder")
+        assert.ok(start.entries.slice(1).every(entry => entry.kind === "drawing" &&
+                                               entry.name.endsWith(".dxf")))
+        assert.equal(start.entries.find(entry => entry.name === "other.dxf").size,
                      readFileSync(env("TVR_SAMPLE")).length)
-        const sub = await list("?path=" + encodeURIComponent(join(folder, "sub")))
-        assert.deepEqual([sub.path, sub.parent, sub.entries], [join(folder, "sub"), folder, []])
-        const missing = await fetch(host.url + "api/folder?path=" + encodeURIComponent(join(folder, "none")))
+        const sub = await list("?path=" + encodeURIComponent(start.entries[0].path))
+        assert.deepEqual([here(sub.path), here(sub.parent), sub.entries],
+                         [join(folder, "sub"), folder, []])
+        const missing = await fetch(host.url + "api/folder?path=" +
+                                    encodeURIComponent(start.path + "/none"))
         assert.equal(missing.status, 404)
     })
 })
