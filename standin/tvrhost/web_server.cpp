@@ -540,14 +540,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         uploadParser_.emplace(std::move(*parser_));
         parser_.emplace();  // the moved-from parser is only to be destroyed
         uploadParser_->body_limit(limit);
-        piece_.resize(kUploadPiece);
+        uploadPiece_.resize(kUploadPiece);
         readUpload();
     }
 
     void readUpload() {
         http::buffer_body::value_type& body = uploadParser_->get().body();
-        body.data = piece_.data();
-        body.size = piece_.size();
+        body.data = uploadPiece_.data();
+        body.size = uploadPiece_.size();
         stream_.expires_after(kBodyTimeout);
         http::async_read_some(
             stream_, buffer_, *uploadParser_,
@@ -557,7 +557,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void onUpload(beast::error_code ec) {
         if (closed_) return;
         stream_.expires_never();
-        const std::size_t got = piece_.size() - uploadParser_->get().body().size;
+        const std::size_t got = uploadPiece_.size() - uploadParser_->get().body().size;
         if (ec == http::error::need_buffer) ec = {};
         if (ec) {
             upload_.reset();  // removes what was written
@@ -571,7 +571,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return refuse(http::status::bad_request, "the body is not well framed");
         }
         if (got > 0) {
-            standin::Result<void> written = upload_->write(std::string_view(piece_.data(), got));
+            standin::Result<void> written =
+                upload_->write(std::string_view(uploadPiece_.data(), got));
             if (!written) {
                 upload_.reset();
                 return refuse(http::status::internal_server_error, written.error());
@@ -580,7 +581,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!uploadParser_->is_done()) return readUpload();
         hasBody_ = false;  // read whole
         uploadParser_.reset();
-        piece_ = {};
+        uploadPiece_ = {};
         standin::Result<std::filesystem::path> kept = upload_->keep(uploadName_);
         upload_.reset();
         if (!kept) return respond(refusal(http::status::internal_server_error, kept.error()));
@@ -932,7 +933,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<http::request_parser<http::buffer_body>> uploadParser_;
     std::optional<UploadFile> upload_;
     std::string uploadName_;
-    std::vector<char> piece_;
+    std::vector<char> uploadPiece_;
     std::optional<std::list<Connection*>::iterator> idleAt_;
     bool closed_ = false;
 
