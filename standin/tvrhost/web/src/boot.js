@@ -9,8 +9,11 @@ window.tvrBoot = (() => {
     const size = {width: Math.max(innerWidth, 1), height: Math.max(innerHeight, 1)}
     const worker = new Worker("opening.js", {name: JSON.stringify(size)})
     const state = fetch("api/state?since=0").then(response => response.json())
-    // This tab's claim on the session: {client}, or {client: null} when refused.
-    const claimed = fetch("api/claim", {
+    // This tab's claim on the session: {client}, or {client: null} when refused. A tab that only
+    // watched before the host opened another drawing (open_drawing.js) watches on.
+    const watching = sessionStorage.getItem("tvrWatching") !== null
+    sessionStorage.removeItem("tvrWatching")
+    const claimed = watching ? Promise.resolve({client: null}) : fetch("api/claim", {
         method: "POST",
         headers: {"Content-Type": "application/json"},
         body: "{}",

@@ -138,7 +138,11 @@ export function openDrawing({page, line, show, failed}) {
         /** @param {import("./host_client.js").HostState} state */
         seen(state) {
             if (state.drawingId === undefined) return
-            if (drawingId !== undefined && state.drawingId !== drawingId) location.reload()
+            if (drawingId !== undefined && state.drawingId !== drawingId) {
+                // Loaded again, a tab claims the session: one that only watched must not.
+                if (page.host.client === null) sessionStorage.setItem("tvrWatching", "")
+                location.reload()
+            }
             drawingId = state.drawingId
             const output = state.outputDrawing ? state.outputDrawing.split(/[\\/]/).at(-1) : ""
             const saveTo = $("saveTo")
