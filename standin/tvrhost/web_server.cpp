@@ -729,6 +729,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return respond(refusal(http::status::bad_request, "the body is not a JSON object"));
         }
         if (path_ == "api/claim") {
+            // A tab loaded again for the drawing the host opened rejoins as what it was.
+            auto rejoin = body.find("rejoin");
+            if (rejoin != body.end()) {
+                if (!rejoin->is_string() || server_.owner.empty() ||
+                    !sameSecret(rejoin->get_ref<const std::string&>(), server_.owner)) {
+                    return respond(refusal(http::status::conflict,
+                                           "another tab drives this session; reload this one to "
+                                           "take it over"));
+                }
+                return respond(jsonAnswer(json{{"client", server_.owner}}));
+            }
             server_.owner = randomHex(16);
             return respond(jsonAnswer(json{{"client", server_.owner}}));
         }

@@ -20,7 +20,9 @@
 //   GET  /t/TOKEN/api/folder      ?path=P: the folders and drawings in P (folder_listing.h);
 //                                 without a path, in the current drawing's folder
 //   POST /t/TOKEN/api/claim       makes the calling tab the one that drives the host; another
-//                                 tab that claimed before is read-only from then on (409)
+//                                 tab that claimed before is read-only from then on (409).
+//                                 {"rejoin": CLIENT}: the tab keeps driving if CLIENT still
+//                                 does, else gets 409 (a tab loaded again after `open`)
 //   POST /t/TOKEN/api/input       {"client", "line", "since"}: one line, as typed at the
 //                                 terminal, or {"client", "move": [x, y], "since"}: a drag
 //                                 sample; answers with the state once the host asks again

@@ -320,13 +320,15 @@ describe("tvrhost --serve in chromium", () => {
     })
 
     test("a drawing dropped onto the page is kept beside the open one under a name of its own " +
-         "and opened once the unsaved work is dealt with", async () => {
+         "and opened once the unsaved work is dealt with; every tab shows it, as it was", async () => {
         const made = join(folder, "dropped")
         mkdirSync(made)
         const drawing = join(made, "plan.dxf")
         copyFileSync(env("TVR_SAMPLE"), drawing)
         const served = await startHost(made, [], drawing)
         try {
+            // A tab that only watches (the one opened last drives).
+            const watcher = await openPage(context, served.url)
             const page = await openPage(context, served.url)
             await runTvr(page, "85", "8C", {x: 500, y: 300})
             const dropped = join(made, "plan (2).dxf")
@@ -353,11 +355,16 @@ describe("tvrhost --serve in chromium", () => {
             assert.equal(await page.evaluate(() => window.tvrPage.state().modified), true)
             // Yes: the work is dropped, the page shows the drawing dropped, and tvr runs on it.
             await drop()
-            const reloaded = page.waitForEvent("load")
+            const reloaded = [page.waitForEvent("load"), watcher.waitForEvent("load")]
             await page.click("#yes")
-            await reloaded
-            await page.waitForFunction(() => window.tvrPage && window.tvrPage.labels().length > 0 &&
-                                       !window.tvrPage.busy())
+            for (const tab of [page, watcher]) {
+                await reloaded.shift()
+                await tab.waitForFunction(() => window.tvrPage &&
+                                          window.tvrPage.labels().length > 0 && !window.tvrPage.busy())
+                assert.equal(await tab.locator("#name").textContent(), "plan (2).dxf")
+            }
+            assert.equal(await watcher.locator("#tvr").isDisabled(), true, "the watcher only watches")
+            await watcher.close()
             assert.equal(await page.locator("#name").textContent(), "plan (2).dxf")
             assert.equal(await page.locator("#saveTo").textContent(), "plan (2)_tvr.dxf")
             const placed = await runTvr(page, "78", "77", {x: 600, y: 300})

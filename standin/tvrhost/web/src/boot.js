@@ -9,14 +9,15 @@ window.tvrBoot = (() => {
     const size = {width: Math.max(innerWidth, 1), height: Math.max(innerHeight, 1)}
     const worker = new Worker("opening.js", {name: JSON.stringify(size)})
     const state = fetch("api/state?since=0").then(response => response.json())
-    // This tab's claim on the session: {client}, or {client: null} when refused. A tab that only
-    // watched before the host opened another drawing (open_drawing.js) watches on.
-    const watching = sessionStorage.getItem("tvrWatching") !== null
-    sessionStorage.removeItem("tvrWatching")
-    const claimed = watching ? Promise.resolve({client: null}) : fetch("api/claim", {
+    // This tab's claim on the session: {client}, or {client: null} when refused. A tab loaded
+    // again for the drawing the host opened (open_drawing.js) rejoins as what it was: the one
+    // that drives the session, or one that only watches.
+    const rejoin = sessionStorage.getItem("tvrRejoin")
+    sessionStorage.removeItem("tvrRejoin")
+    const claimed = fetch("api/claim", {
         method: "POST",
         headers: {"Content-Type": "application/json"},
-        body: "{}",
+        body: rejoin === null ? "{}" : JSON.stringify({rejoin}),
     }).then(response => response.ok ? response.json() : {client: null}).catch(() => ({client: null}))
     // The pick regions of the labels, for the preview and the first load: {revision, records}
     // (label_set.js), or null when not to be had. A large drawing has megabytes of them. The host

@@ -139,8 +139,8 @@ export function openDrawing({page, line, show, failed}) {
         seen(state) {
             if (state.drawingId === undefined) return
             if (drawingId !== undefined && state.drawingId !== drawingId) {
-                // Loaded again, a tab claims the session: one that only watched must not.
-                if (page.host.client === null) sessionStorage.setItem("tvrWatching", "")
+                // Loaded again, a tab claims the session; this one rejoins as what it was.
+                sessionStorage.setItem("tvrRejoin", page.host.client ?? "")
                 location.reload()
             }
             drawingId = state.drawingId
