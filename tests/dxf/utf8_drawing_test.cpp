@@ -7,8 +7,8 @@
 
 #include "dxf/decoded_groups.h"
 #include "dxf/drawing.h"
-#include "dxf/drawn_text.h"
 #include "standin/database.h"
+#include "standin/drawn_text.h"
 #include "standin/inspect.h"
 #include "standin/utf.h"
 
@@ -59,7 +59,7 @@ TEST(DrawnTextTest, ReadsPercentCodes) {
         {u"%%%%d %%%%%d", u"%%d %°"},
     };
     for (const auto& row : cases) {
-        EXPECT_EQ(row.drawn, drawnText(row.stored)) << standin::toUtf8(row.stored);
+        EXPECT_EQ(row.drawn, standin::drawnText(row.stored)) << standin::toUtf8(row.stored);
     }
 }
 
@@ -144,7 +144,7 @@ TEST(Utf8DrawingTest, DrawsTheTextTheHostReads) {
     ASSERT_TRUE(text && mtext);
     const std::u16string stored[] = {standin::text(*text), standin::contents(*mtext)};
     EXPECT_EQ(u"K1+2桩%%d", stored[0]);
-    EXPECT_EQ(standin::toUtf8(drawnText(stored[0])), drawn[0]);
+    EXPECT_EQ(standin::toUtf8(standin::drawnText(stored[0])), drawn[0]);
     EXPECT_EQ(u"K2+桩{\\C1;1}", stored[1]);
     EXPECT_EQ(standin::toUtf8(stored[1]), drawn[1]);
 }

@@ -233,6 +233,27 @@ TEST(Selection, APointPickOfALabelWithoutAreaHitsOnlyNearIt) {
     }
 }
 
+// A label is as wide as it is drawn: its %% codes are one character each, as the page draws
+// them, not three.
+TEST(Selection, APointPickMeasuresALabelAsDrawn) {
+    HostFixture host;
+    host.addText(u"%%c%%c%%c%%c", {0, 0, 0}, 10);
+    host.addMText(u"%%d%%d%%d%%d", {0, 100, 0}, 10);
+    struct Row {
+        double x, y;
+        std::string expected;
+    } rows[] = {
+        {35, 5, "RTNORM 1"},
+        {60, 5, "RTERROR"},
+        {35, 95, "RTNORM 2"},
+        {60, 95, "RTERROR"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(pick(host, standin::pickAt(row.x, row.y)), row.expected)
+            << "at " << row.x << "," << row.y;
+    }
+}
+
 TEST(Selection, SetsAndFiltersAreAccountedFor) {
     Drawing host;
     int sets = standin::liveSelectionSets();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "standin/drawn_text.h"
 #include "standin/inspect.h"
 
 namespace standin {
@@ -75,7 +76,7 @@ LabelOutline frameRectangle(const AcGePoint3d& origin, double angle, double x0, 
 
 LabelOutline textOutline(const AcDbText& text) {
     double h = text.height();
-    double width = advanceOf(standin::text(text)) * h * text.widthFactor();
+    double width = advanceOf(drawnText(standin::text(text))) * h * text.widthFactor();
     // Glyphs reach from a quarter height below the baseline to one height above it.
     double below = 0.25 * h, above = h;
     AcDb::TextHorzMode horizontal = text.horizontalMode();
@@ -108,7 +109,7 @@ LabelOutline textOutline(const AcDbText& text) {
 
 LabelOutline mtextOutline(const AcDbMText& mtext) {
     double h = mtext.textHeight();
-    MTextShape shape = shapeOf(standin::contents(mtext));
+    MTextShape shape = shapeOf(drawnText(standin::contents(mtext)));
     double width = mtext.width() > 0 ? mtext.width() : shape.longest * h;
     double height = shape.lines * h + (shape.lines - 1) * (2.0 / 3.0) * h;
     int attachment = mtext.attachment() - 1;  // 0..8: row by row from the top left

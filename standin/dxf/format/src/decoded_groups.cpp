@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dxf/document.h"
-#include "dxf/drawn_text.h"
+#include "standin/drawn_text.h"
 #include "standin/text.h"
 #include "standin/utf.h"
 
@@ -130,7 +130,7 @@ void DecodedGroups::decode(std::string_view bytes, bool mtext, bool drawn, Decod
         return;
     }
     std::u16string text = codec_.decode(bytes, mtext);
-    if (drawn) text = drawnText(text);
+    if (drawn) text = standin::drawnText(text);
     if (form_ == TextForm::kDrawn) {
         for (char16_t& c : text) {
             if (c < 0x20) c = u' ';

@@ -9,7 +9,7 @@
 // are not given. Every other group comes as it is.
 //
 // TextForm::kDrawn gives the texts that labels and dimensions draw (group 1 of TEXT, ATTRIB,
-// ATTDEF and DIMENSION, MTEXT's contents) as drawn (drawn_text.h), and every value without
+// ATTDEF and DIMENSION, MTEXT's contents) as drawn (standin/drawn_text.h), and every value without
 // control characters (each becomes a space), so that it can be written as a DXF line again.
 //
 // A walk holds one decoded value at a time: the largest value's size a few times over.

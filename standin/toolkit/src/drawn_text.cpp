@@ -1,8 +1,8 @@
-#include "dxf/drawn_text.h"
+#include "standin/drawn_text.h"
 
 #include "standin/text.h"
 
-namespace dxf {
+namespace standin {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -30,7 +30,7 @@ std::u16string drawnText(std::u16string_view text) {
             continue;
         }
         const std::size_t code = i + 2;
-        switch (standin::asciiLower(text[code])) {
+        switch (asciiLower(text[code])) {
             case u'c':
                 out += u'\u2205';
                 break;
@@ -61,4 +61,4 @@ std::u16string drawnText(std::u16string_view text) {
     return out;
 }
 
-}  // namespace dxf
+}  // namespace standin

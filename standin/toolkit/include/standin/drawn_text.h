@@ -1,6 +1,7 @@
 // A label's text as it is drawn: its %% codes read as the special characters they stand for.
-// The text is the stored one, as TextCodec decodes it (its \U+XXXX escapes already characters);
-// what a command reads of a label stays the stored text, codes and all.
+// The text is the stored one, as a drawing's reader decodes it (its \U+XXXX escapes already
+// characters); what a command reads of a label stays the stored text, codes and all. The page
+// draws labels so (dxf/decoded_groups.h), and the host's outlines of them measure them so.
 //
 //   %%c  the diameter sign (U+2205)    %%d  the degree sign (U+00B0)
 //   %%p  the plus-minus sign (U+00B1)  %%%  one percent sign
@@ -13,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-namespace dxf {
+namespace standin {
 
 std::u16string drawnText(std::u16string_view text);
 
-}  // namespace dxf
+}  // namespace standin
