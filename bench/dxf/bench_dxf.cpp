@@ -1,16 +1,23 @@
 // Reading and saving a large drawing: MB/s, and the peak memory of one read against the file's
 // size. The drawing is TVR_DXF_BENCH_FILE (bench/dxf/compare.sh makes one of about 100 MB with
-// bench/dxf/make_large_drawing.py).
+// bench/dxf/make_large_drawing.py). Also what making the drawing's UTF-8 form for the page costs
+// (dxf::Utf8Drawing), against handing its bytes over as they are, of that drawing and of
+// TVR_DXF_BENCH_GBK_FILE, the same drawing saved as R2000 in GBK (compare.sh makes it).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "dxf/drawing.h"
+#include "dxf/utf8_drawing.h"
 
 namespace {
 
@@ -98,6 +105,53 @@ void BM_SaveDrawing(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(size * state.iterations()));
 }
 BENCHMARK(BM_SaveDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The file's bytes: 0 the UTF-8 drawing, 1 its GBK form.
+const char* sentFile(std::int64_t which) {
+    return which == 0 ? benchFile() : std::getenv("TVR_DXF_BENCH_GBK_FILE");
+}
+
+std::string bytesOf(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The floor: the file's bytes copied out in pieces of the size the UTF-8 form comes in.
+void BM_SendBytes(benchmark::State& state) {
+    const char* path = sentFile(state.range(0));
+    if (!path) return state.SkipWithError("set TVR_DXF_BENCH_FILE and TVR_DXF_BENCH_GBK_FILE");
+    const std::string bytes = bytesOf(path);
+    std::vector<char> piece(dxf::Utf8Drawing::kPieceSize);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
+            const std::size_t size = std::min(piece.size(), bytes.size() - at);
+            std::memcpy(piece.data(), bytes.data() + at, size);
+            benchmark::DoNotOptimize(piece.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_SendBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The UTF-8 form, made a piece at a time as the page's server sends it.
+void BM_SendUtf8Drawing(benchmark::State& state) {
+    const char* path = sentFile(state.range(0));
+    if (!path) return state.SkipWithError("set TVR_DXF_BENCH_FILE and TVR_DXF_BENCH_GBK_FILE");
+    const std::string bytes = bytesOf(path);
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        sent = 0;
+        dxf::Utf8Drawing drawing(bytes);
+        for (std::string_view piece = drawing.next(); !piece.empty(); piece = drawing.next()) {
+            sent += piece.size();
+        }
+        benchmark::DoNotOptimize(sent);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
+    state.counters["sent_per_file_size"] =
+        static_cast<double>(sent) / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SendUtf8Drawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

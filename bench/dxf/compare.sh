@@ -8,7 +8,8 @@
 #     `npm install dxf-parser` was run), ezdxf, a getline line split and `wc -l`;
 #   - a file of 5 million tiny groups: our peak memory;
 #   - the user's whole job on the road plan: tvrhost opens it, runs one tvr, saves (wall time).
-# Then the Google Benchmark figures (bench_dxf) for reading and saving with a warm process.
+# Then the Google Benchmark figures (bench_dxf) for reading and saving with a warm process, and
+# for making the page's UTF-8 form of the road plan and of the same plan saved as R2000 in GBK.
 # Usage: bench/dxf/compare.sh [BUILD_FOLDER] [ENTITIES]
 # (BUILD_FOLDER defaults to build/release, as tools/test.sh builds it.)
 set -euo pipefail
@@ -117,5 +118,12 @@ bound("open, tvr, save (s of wall time)", "%.2f" % job, "< 0.5", job < 0.5)
 print()
 PY
 
-echo "== bench_dxf: reading and saving in a warm process =="
-TVR_DXF_BENCH_FILE="$work/large.dxf" "$build/bin/bench_dxf" --benchmark_min_time=1
+"$python" - "$work/large.dxf" "$work/large_gbk.dxf" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read().decode("utf-8")
+text = text.replace("AC1032", "AC1015", 1).replace("ANSI_1252", "ANSI_936", 1)
+open(sys.argv[2], "wb").write(text.encode("gbk"))
+PY
+echo "== bench_dxf: reading and saving in a warm process, the page's UTF-8 form =="
+TVR_DXF_BENCH_FILE="$work/large.dxf" TVR_DXF_BENCH_GBK_FILE="$work/large_gbk.dxf" \
+  "$build/bin/bench_dxf" --benchmark_min_time=1

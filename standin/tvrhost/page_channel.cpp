@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "dxf/utf8_drawing.h"
+
 namespace tvrhost {
 
 void PageState::appendOutput(const std::string& text, std::size_t limit) {
@@ -69,6 +71,25 @@ std::size_t DrawingBytes::size() const {
     std::size_t total = 0;
     for (std::string_view piece : pieces) total += piece.size();
     return total;
+}
+
+std::function<std::string_view()> DrawingBytes::viewerParts() const {
+    auto drawing = std::make_shared<dxf::Utf8Drawing>(pieces);
+    dxf::Utf8Drawing::Position told{0, 0};  // the bytes `sent` has been told of
+    return [drawing, pieces = pieces, sent = sent, told]() mutable {
+        const std::string_view part = drawing->next();
+        if (!sent) return part;
+        const dxf::Utf8Drawing::Position done = drawing->done();
+        for (; told.piece < done.piece && told.piece < pieces.size(); ++told.piece) {
+            sent(pieces[told.piece].substr(told.offset));
+            told.offset = 0;
+        }
+        if (told.piece < pieces.size() && done.offset > told.offset) {
+            sent(pieces[told.piece].substr(told.offset, done.offset - told.offset));
+            told.offset = done.offset;
+        }
+        return part;
+    };
 }
 
 std::string DrawingBytes::joined() const {

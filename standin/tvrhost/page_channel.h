@@ -49,9 +49,10 @@ namespace tvrhost {
 enum class Asking { Command, Pick, Drag, Question, Stopped };
 
 // What one revision of the drawing changed from the one before: the labels it shows anew
-// (placed, or brought back by a redo) as a DXF file of their own (dxf::writeAddedLabels) with
-// the JSON array of their outlines, and the JSON array of the handles of the labels it no longer
-// shows (undone), so that a page showing the revision before draws or hides only those.
+// (placed, or brought back by a redo) as a DXF file of their own (dxf::writeAddedLabels, in the
+// form the page's viewer reads: dxf::utf8DrawingOf) with the JSON array of their outlines, and
+// the JSON array of the handles of the labels it no longer shows (undone), so that a page
+// showing the revision before draws or hides only those.
 struct DrawingChange {
     std::uint64_t revision = 0;
     std::shared_ptr<const std::string> dxf;
@@ -70,6 +71,11 @@ struct DrawingBytes {
     static DrawingBytes of(std::string text);
     std::size_t size() const;
     std::string joined() const;
+    // The drawing as the page's viewer reads it (dxf::Utf8Drawing: its texts in UTF-8 as the
+    // host reads and draws them), made from the pieces a part at a time: each call gives the
+    // next part, valid until the next call, and the empty part at the end; `sent` is told of the
+    // pieces' bytes it is done with. The pieces must stay valid meanwhile.
+    std::function<std::string_view()> viewerParts() const;
 };
 
 // The pick regions of the labels a pick by point can hit, in the binary form of

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "dxf/utf8_drawing.h"
 #include "label_regions.h"
 #include "plain_lines.h"
 #include "standin/inspect.h"
@@ -146,7 +147,7 @@ PageChannel::Publisher pagePublisher(const dxf::Drawing& drawing, const standin:
                                 state.changes->end());
             }
             changes->push_back(
-                {state.revision, std::make_shared<std::string>(std::move(*dxf)),
+                {state.revision, std::make_shared<std::string>(dxf::utf8DrawingOf(*dxf)),
                  std::make_shared<std::string>("[" + outlineElements(database, added) + "]"),
                  std::make_shared<std::string>(dump(removed))});
         }

@@ -31,6 +31,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "folder_listing.h"
@@ -299,6 +300,9 @@ struct Answer {
     std::string type = kJson;
     std::vector<std::pair<std::string, std::string>> headers;
     bool cached = false;  // one of the page's own files
+    // A body made as it is sent, in place of `pieces`: each call gives its next part (valid until
+    // the next call), the empty part at the end. Its length is not known: it goes out chunked.
+    std::function<std::string_view()> made;
 };
 
 Answer refusal(http::status status, const std::string& message) {
@@ -700,20 +704,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     Answer drawingAnswer(const PageChannel::Copy& copy) const {
         Answer answer;
-        answer.pieces = copy.bytes->pieces;
-        answer.sent = copy.bytes->sent;
-        answer.owner = copy.bytes;
+        answer.type = "application/dxf";
         // Without the records the page has as lines (api/lines): the state's, which the copy
         // was made after.
-        if (std::shared_ptr<const PlainLines> lines = server_.channel.state().lines;
-            linesApart_ && lines) {
-            DrawingBytes rest = withoutRecords(*copy.bytes, *lines);
-            answer.pieces = std::move(rest.pieces);
-            answer.owner = std::make_shared<std::pair<std::shared_ptr<const DrawingBytes>,
-                                                      std::shared_ptr<const PlainLines>>>(
-                copy.bytes, lines);
+        std::shared_ptr<const DrawingBytes> bytes = copy.bytes;
+        std::shared_ptr<const PlainLines> lines = server_.channel.state().lines;
+        std::shared_ptr<const void> owner = bytes;
+        if (linesApart_ && lines) {
+            auto rest = std::make_shared<DrawingBytes>(withoutRecords(*copy.bytes, *lines));
+            owner = std::make_shared<std::tuple<std::shared_ptr<const DrawingBytes>,
+                                                std::shared_ptr<const PlainLines>,
+                                                std::shared_ptr<const DrawingBytes>>>(
+                copy.bytes, lines, rest);
+            bytes = std::move(rest);
         }
-        answer.type = "application/dxf";
+        answer.owner = owner;
+        if (queryValue(query_, "text") == "utf8") {
+            // Made from the drawing's pieces as it goes out: never a second copy of the drawing.
+            answer.made = [owner, parts = bytes->viewerParts()] { return parts(); };
+            answer.headers.emplace_back("X-Length-About", std::to_string(bytes->size()));
+        } else {
+            answer.pieces = bytes->pieces;
+            answer.sent = bytes->sent;
+        }
         answer.headers.emplace_back(
             "Content-Disposition",
             "attachment; filename=\"" + safeFileName(fileName(copy.path)) + "\"");
@@ -840,9 +853,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
         for (const auto& [field, value] : answer.headers) response_.set(field, value);
         response_.keep_alive(keepAlive);
         body_ = std::move(answer);
-        std::size_t size = 0;
-        for (std::string_view piece : body_.pieces) size += piece.size();
-        response_.content_length(size);
+        if (!body_.made) {
+            std::size_t size = 0;
+            for (std::string_view piece : body_.pieces) size += piece.size();
+            response_.content_length(size);
+        } else if (head_) {
+            body_.made = nullptr;  // its length is not known before it is made
+        } else {
+            response_.chunked(true);
+        }
         piece_ = 0;
         if (head_) body_.pieces.clear();
         serializer_.emplace(response_);
@@ -855,7 +874,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void writeSome() {
         while (piece_ < body_.pieces.size() && body_.pieces[piece_].empty()) ++piece_;
         auto& body = response_.body();
-        if (piece_ < body_.pieces.size() && body_.pieces[piece_].size() < kGathered) {
+        if (body_.made) {
+            part_ = body_.made();
+            body.data = const_cast<char*>(part_.data());  // read only: buffer_body's type
+            body.size = part_.size();
+            body.more = !part_.empty();
+        } else if (piece_ < body_.pieces.size() && body_.pieces[piece_].size() < kGathered) {
             gathered_.clear();
             // What they were gathered from is told as one span when they lie in order in
             // memory, as the parts of one buffer do: telling each on its own took longer than

@@ -34,6 +34,10 @@
 //
 // The server only talks to the command thread through the PageChannel; it never touches the
 // drawing itself, and never waits on the channel.
+//
+// The page's viewer reads the drawing as api/drawing.dxf?text=utf8 gives it, and api/added.dxf:
+// every text in UTF-8 and as drawn, decoded as the host reads it (dxf/utf8_drawing.h). The
+// drawing is made so as it is sent, chunked, with X-Length-About the size it is made from.
 #pragma once
 
 #include <cstdint>

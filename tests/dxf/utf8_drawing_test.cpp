@@ -177,12 +177,32 @@ TEST(Utf8DrawingTest, KeepsEveryOtherByteAndComesInPieces) {
     EXPECT_GT(count, 3u);
     EXPECT_EQ(utf8DrawingOf(drawing), joined);
     EXPECT_EQ(drawing.size() + 10000, joined.size());  // each 桩: two bytes in GBK, three in UTF-8
+
+    // The same drawing in pieces of whole groups, the header cut after its code page, gives the
+    // same, whatever piece a group and its MTEXT's groups are in.
+    drawing = drawingOf("AC1015", "ANSI_936",
+                        textOf("\xD7\xAE") + "0\nMTEXT\n3\n\xD7\n1\n\xAE%%d\n" + textOf("K1"));
+    const std::size_t cuts[] = {drawing.find("0\nENDSEC"), drawing.find("0\nMTEXT"),
+                                drawing.rfind("0\nTEXT"), drawing.size()};
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0; const std::size_t cut : cuts) {
+        parts.push_back(std::string_view(drawing).substr(at, cut - at));
+        at = cut;
+    }
+    parts.insert(parts.begin() + 2, std::string_view());
+    Utf8Drawing inParts(parts);
+    joined.clear();
+    for (std::string_view piece = inParts.next(); !piece.empty(); piece = inParts.next()) {
+        joined += piece;
+    }
+    EXPECT_EQ(utf8DrawingOf(drawing), joined);
+    EXPECT_EQ((std::vector<std::string>{"桩", "桩°", "K1"}), labelTexts(joined));
 }
 
 TEST(DecodedGroupsTest, GivesStoredTextsAndTheirLines) {
     const std::string drawing =
         drawingOf("AC1015", "ANSI_936", textOf("%%d\xD7\xAE") + "0\nLAYER\n2\n\xBA\xC5\n");
-    DecodedGroups groups(drawing, 0, TextForm::kStored);
+    DecodedGroups groups(drawing, TextForm::kStored);
     std::vector<std::string> decoded;
     for (DecodedGroup group; groups.next(group);) {
         if (!group.decoded) continue;

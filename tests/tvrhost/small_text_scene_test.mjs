@@ -12,13 +12,17 @@ import assert from "node:assert/strict"
 import {readFileSync} from "node:fs"
 import {join} from "node:path"
 import {test} from "node:test"
+import {pathToFileURL} from "node:url"
 import {bundled, env} from "./page_test_support.mjs"
 
+// As the worker's bundle has dxf-viewer: drawing a label's text as the host sends it.
+const {textsAsSent} =
+    await import(pathToFileURL(join(env("TVR_PAGE_DIR"), "dxf_viewer_build.mjs")).href)
 const {SmallTextScene, DxfScene, DxfParser, opentype} = await bundled(
     `export {SmallTextScene} from "./src/small_text_scene.js"
      export {DxfScene} from "dxf-viewer/src/DxfScene.js"
      export {default as DxfParser} from "dxf-viewer/src/parser/DxfParser.js"
-     export {default as opentype} from "opentype.js"`)
+     export {default as opentype} from "opentype.js"`, [textsAsSent])
 
 const groups = pairs => pairs.map(([code, value]) => `${code}\n${value}\n`).join("")
 const text = ({x, y, height, rotation = 0, hAlign = 0, vAlign = 0, end, scale, contents}) =>
@@ -112,7 +116,8 @@ test("the fonts fetched are those dxf-viewer's walk over every label fetches", a
          [mtext({...at, attachment: 1, contents: "{\\fSimSun|b0;K1}\\PK2"}),
           text({...at, contents: "SimSun K3"}),
           mtext({...at, attachment: 1, contents: "K1\\c桩;"})]],
-        ["a special character", ["U+689 \\", "\\U+6869"].map(contents => text({...at, contents}))],
+        ["escapes and codes are text, as the host sent it",
+         ["U+689 \\", "\\U+6869", "%%d"].map(contents => text({...at, contents}))],
         ["no character at all", [text({...at, contents: ""}), text({...at, contents: ""})]],
     ]
     for (const [name, entities] of cases) {

@@ -11,8 +11,8 @@ import {copyFileSync, mkdirSync} from "node:fs"
 import {createRequire} from "node:module"
 import {dirname, join, resolve} from "node:path"
 import {fileURLToPath} from "node:url"
-import {dxfViewerDir, parserReadsBytes, patternsFile, patternsWhenNeeded, workerOnly}
-    from "./dxf_viewer_build.mjs"
+import {dxfViewerDir, parserReadsBytes, patternsFile, patternsWhenNeeded, textsAsSent,
+    workerOnly} from "./dxf_viewer_build.mjs"
 
 const here = dirname(fileURLToPath(import.meta.url))
 const require = createRequire(join(here, "package.json"))
@@ -53,7 +53,8 @@ const bundle = (entry, out, format, plugins = []) => build({
 await Promise.all([bundle("main.js", "page.js", "esm", [workerOnly, threeModules]),
                    bundle("opening.js", "opening.js", "iife"),
                    bundle("worker.js", "worker.js", "iife",
-                          [patternsWhenNeeded(dxfViewer), threeModules, parserReadsBytes(here)]),
+                          [patternsWhenNeeded(dxfViewer), threeModules, parserReadsBytes(here),
+                           textsAsSent]),
                    bundle(join(dxfViewer, "src", "patterns", "index.js"), "patterns.js", "iife",
                           [patternsFile])])
 for (const file of ["index.html", "boot.js"]) {

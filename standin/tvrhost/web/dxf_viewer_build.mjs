@@ -12,6 +12,8 @@
 //   are a file of their own, patterns.js (patternsWhenNeeded, patternsFile).
 // - The DXF parser reads the file's bytes with src/dxf_scanner.js instead of splitting its text
 //   into lines (parserReadsBytes).
+// - The scene draws a label's text as the host sends it, without reading escapes or %% codes in
+//   it again (textsAsSent).
 import {readFileSync} from "node:fs"
 import {createRequire} from "node:module"
 import {dirname, join} from "node:path"
@@ -107,16 +109,40 @@ export function parserReadsBytes(here) {
                 args.importer.endsWith("/dxf-viewer/src/parser/DxfParser.js") ? {path: scanner}
                                                                                 : undefined)
             build.onLoad({filter: /\/dxf-viewer\/src\/parser\/(DxfParser|DxfArrayScanner)\.js$/},
-                         args => {
-                const name = args.path.split("/").pop()
-                const [from, to] = CHANGES[name]
-                const text = readFileSync(args.path, "utf8")
-                if (text.split(from).length !== 2) {
-                    throw new Error(`dxf-viewer's ${name} does not have, once, the text ` +
-                                    `dxf_viewer_build.mjs changes: ${from}`)
-                }
-                return {contents: text.replace(from, to), loader: "js", resolveDir: dirname(args.path)}
-            })
+                         args => changed(args.path, CHANGES))
         },
     }
+}
+
+// A label's text: the host sends each drawing's texts in UTF-8 as it reads and draws them, its
+// \U+XXXX escapes and %% codes already read (tvrhost's web_server.h), so that the page draws the
+// host's reading of them. dxf-viewer's ParseSpecialChars would read them a second time (a %%d
+// the host read from \U+0025\U+0025d, a \U+0041 from \U+005CU+0041), so the scene and its
+// dimensions take a text as it is instead.
+const TEXT_CHANGES = {
+    "DxfScene.js": ['import {TextRenderer, ParseSpecialChars, HAlign, VAlign} from "./TextRenderer.js"',
+                    'import {TextRenderer, HAlign, VAlign} from "./TextRenderer.js"\n' +
+                    "const ParseSpecialChars = text => text"],
+    "LinearDimension.js": ['import {ParseSpecialChars} from "./TextRenderer.js"',
+                           "const ParseSpecialChars = text => text"],
+}
+
+export const textsAsSent = {
+    name: "dxf-viewer-texts-as-sent",
+    setup(build) {
+        build.onLoad({filter: /\/dxf-viewer\/src\/(DxfScene|LinearDimension)\.js$/},
+                     args => changed(args.path, TEXT_CHANGES))
+    },
+}
+
+// The module at `path` with the change `changes` names for its file, for esbuild's onLoad.
+function changed(path, changes) {
+    const name = path.split("/").pop()
+    const [from, to] = changes[name]
+    const text = readFileSync(path, "utf8")
+    if (text.split(from).length !== 2) {
+        throw new Error(`dxf-viewer's ${name} does not have, once, the text ` +
+                        `dxf_viewer_build.mjs changes: ${from}`)
+    }
+    return {contents: text.replace(from, to), loader: "js", resolveDir: dirname(path)}
 }

@@ -142,7 +142,16 @@ standin::Result<DrawingBytes> drawingPieces(const Drawing& d) {
     std::vector<Edit> edits;
     const std::uint64_t largest = added->largestHandle;
     if (largest > 0 && largest >= d.handseed() && d.handseedEnd() > d.handseedBegin()) {
-        edits.push_back({d.handseedBegin(), d.handseedEnd(), standin::handleText(largest + 1)});
+        // The whole group, its code line and the value line's ending as they are, so that every
+        // piece is whole groups (a reader of the pieces, dxf::Utf8Drawing, reads them so).
+        const std::size_t begin = bytes.rfind('\n', d.handseedBegin() - 2) + 1;
+        std::size_t end = d.handseedEnd();
+        if (bytes.substr(end).starts_with('\r')) ++end;
+        if (bytes.substr(end).starts_with('\n')) ++end;
+        edits.push_back({begin, end,
+                         std::string(bytes.substr(begin, d.handseedBegin() - begin)) +
+                             standin::handleText(largest + 1) +
+                             std::string(bytes.substr(d.handseedEnd(), end - d.handseedEnd()))});
     }
     if (!added->records.empty()) {
         edits.push_back(entitiesEdit(doc, std::move(added->records), padded));

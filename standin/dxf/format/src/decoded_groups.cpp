@@ -11,6 +11,7 @@ namespace dxf {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Whether the host's reading of the value differs from its bytes: bytes beyond ASCII, or an
 // escape it decodes, or, drawn, a %% code.
@@ -26,8 +27,28 @@ bool drawsGroupOne(std::string_view type) {
 
 }  // namespace
 
-DecodedGroups::DecodedGroups(std::string_view bytes, std::size_t begin, TextForm form)
-    : bytes_(bytes), lexer_(bytes, begin, 1), form_(form) {
+DecodedGroups::Place::Place(std::span<const std::string_view> all)
+    : pieces(all),
+      piece(0),
+      lexer(all.empty() ? std::string_view() : all[0],
+            !all.empty() && all[0].starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0, 1) {}
+
+bool DecodedGroups::Place::next(Group& group, std::size_t& begin) {
+    for (;;) {
+        begin = lexer.offset();
+        const GroupLexer::Outcome outcome = lexer.next(group);
+        if (outcome == GroupLexer::Outcome::kGroup) return true;
+        if (outcome == GroupLexer::Outcome::kMalformed || piece + 1 >= pieces.size()) return false;
+        ++piece;
+        lexer = GroupLexer(pieces[piece], 0, 1);
+    }
+}
+
+DecodedGroups::DecodedGroups(std::string_view bytes, TextForm form)
+    : DecodedGroups(std::span<const std::string_view>(&bytes, 1), form) {}
+
+DecodedGroups::DecodedGroups(std::span<const std::string_view> pieces, TextForm form)
+    : pieces_(pieces.begin(), pieces.end()), at_(pieces_), form_(form) {
     std::string ignored;
     codec_ = TextCodec::forDrawing("AC1009", {}, ignored);
 }
@@ -35,13 +56,14 @@ DecodedGroups::DecodedGroups(std::string_view bytes, std::size_t begin, TextForm
 bool DecodedGroups::next(DecodedGroup& group) {
     for (;;) {
         if (ended_) return false;
-        const std::size_t begin = lexer_.offset();
+        std::size_t begin = 0;
         Group g;
-        if (lexer_.next(g) != GroupLexer::Outcome::kGroup) {
+        if (!at_.next(g, begin)) {
             ended_ = true;
             return false;
         }
-        group = {g.code, g.value, bytes_.substr(begin, lexer_.offset() - begin), false};
+        group = {g.code, g.value,
+                 pieces_[at_.piece].substr(begin, at_.lexer.offset() - begin), false};
         if (g.code == 0) {
             beginRecord(standin::trimBlanks(g.value));
             return true;
@@ -49,7 +71,7 @@ bool DecodedGroups::next(DecodedGroup& group) {
         const bool own = own_.takes(g);
         if (valueKindOf(g.code) != ValueKind::kString) return true;
         if (own && contentsAt_ != kNone && (g.code == 3 || g.code == 1)) {
-            if (begin != contentsAt_) continue;
+            if (at_.piece != contentsPiece_ || begin != contentsAt_) continue;
             decode(contents_, true, true, group);
             return true;
         }
@@ -71,12 +93,13 @@ void DecodedGroups::beginRecord(std::string_view type) {
 }
 
 void DecodedGroups::readHeader() {
-    GroupLexer ahead = lexer_;
+    Place ahead = at_;
     std::string_view variable;
     std::string_view version = "AC1009";
     std::string_view codePage;
     bool header = false;
-    for (Group g; ahead.next(g) == GroupLexer::Outcome::kGroup && g.code != 0;) {
+    std::size_t begin = 0;
+    for (Group g; ahead.next(g, begin) && g.code != 0;) {
         if (g.code == 2 && variable.empty()) header = standin::trimBlanks(g.value) == "HEADER";
         if (g.code == 9) {
             variable = standin::trimBlanks(g.value);
@@ -92,20 +115,21 @@ void DecodedGroups::readHeader() {
 }
 
 void DecodedGroups::readMTextContents() {
-    GroupLexer ahead = lexer_;
+    Place ahead = at_;
     OwnData own;
     std::size_t lastOne = kNone;
     std::string_view one;
     int pieces = 0;
     for (;;) {
-        const std::size_t begin = ahead.offset();
+        std::size_t begin = 0;
         Group g;
-        if (ahead.next(g) != GroupLexer::Outcome::kGroup || g.code == 0) break;
+        if (!ahead.next(g, begin) || g.code == 0) break;
         if (!own.takes(g) || (g.code != 1 && g.code != 3)) continue;
         ++pieces;
         if (g.code == 3) contents_ += g.value;
         if (g.code == 1) {
             lastOne = begin;
+            contentsPiece_ = ahead.piece;
             one = g.value;
         }
     }

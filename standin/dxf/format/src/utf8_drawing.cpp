@@ -3,8 +3,6 @@
 namespace dxf {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 // The line ending of a group's value line: none for a file's last line without one.
 std::string_view endingOf(std::string_view lines) {
     if (lines.ends_with("\r\n")) return "\r\n";
@@ -15,27 +13,39 @@ std::string_view endingOf(std::string_view lines) {
 }  // namespace
 
 Utf8Drawing::Utf8Drawing(std::string_view bytes)
-    : bytes_(bytes),
-      groups_(bytes, bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0, TextForm::kDrawn),
-      copied_(0),
+    : Utf8Drawing(std::span<const std::string_view>(&bytes, 1)) {}
+
+Utf8Drawing::Utf8Drawing(std::span<const std::string_view> pieces)
+    : source_(pieces.begin(), pieces.end()),
+      groups_(source_, TextForm::kDrawn),
       runEnd_(groups_.offset()) {}
 
+void Utf8Drawing::copyRun() {
+    if (piece_ < source_.size()) out_.append(source_[piece_].substr(copied_, runEnd_ - copied_));
+    copied_ = runEnd_;
+}
+
 std::string_view Utf8Drawing::next() {
-    piece_.clear();
-    // Unchanged groups are copied a run at a time: [copied_, runEnd_).
-    const auto copyRun = [this] {
-        piece_.append(bytes_.substr(copied_, runEnd_ - copied_));
-        copied_ = runEnd_;
-    };
-    while (!ended_ && piece_.size() + (runEnd_ - copied_) < kPieceSize) {
+    out_.clear();
+    while (!ended_ && out_.size() + (runEnd_ - copied_) < kPieceSize) {
         DecodedGroup group;
         if (!groups_.next(group)) {
-            // The trailer, bytes after 0/EOF, as it is.
-            runEnd_ = bytes_.size();
+            // What is left, the bytes after 0/EOF, as it is.
+            for (; piece_ < source_.size(); ++piece_, copied_ = 0) {
+                runEnd_ = source_[piece_].size();
+                copyRun();
+            }
             ended_ = true;
             break;
         }
-        const auto begin = static_cast<std::size_t>(group.lines.data() - bytes_.data());
+        if (groups_.segment() != piece_) {
+            runEnd_ = source_[piece_].size();
+            copyRun();
+            piece_ = groups_.segment();
+            copied_ = runEnd_ = 0;
+        }
+        const std::string_view piece = source_[piece_];
+        const auto begin = static_cast<std::size_t>(group.lines.data() - piece.data());
         if (begin != runEnd_) {
             // Groups not given (MTEXT's pieces) lie between.
             copyRun();
@@ -45,12 +55,12 @@ std::string_view Utf8Drawing::next() {
         if (!group.decoded) continue;
         runEnd_ = begin + group.lines.find('\n') + 1;
         copyRun();
-        piece_ += group.value;
-        piece_ += endingOf(group.lines);
+        out_ += group.value;
+        out_ += endingOf(group.lines);
         copied_ = runEnd_ = begin + group.lines.size();
     }
     copyRun();
-    return piece_;
+    return out_;
 }
 
 std::string utf8DrawingOf(std::string_view bytes) {

@@ -22,12 +22,11 @@ import {BatchingKey} from "dxf-viewer/src/BatchingKey.js"
 import {DxfScene} from "dxf-viewer/src/DxfScene.js"
 import {DxfWorker} from "dxf-viewer/src/DxfWorker.js"
 import {MTextFormatParser} from "dxf-viewer/src/MTextFormatParser.js"
-import {ParseSpecialChars} from "dxf-viewer/src/TextRenderer.js"
 import DxfParser from "dxf-viewer/src/parser/DxfParser.js"
 import {getAcadColor} from "dxf-viewer/src/parser/ParseHelpers.js"
 import opentype from "opentype.js"
 
-export {MTextFormatParser, ParseSpecialChars}
+export {MTextFormatParser}
 
 for (const name of ["_DecomposeText", "_DecomposeMText", "_ProcessEntity", "_UpdateBounds",
     "_BuildScene", "_GetEntityLayer", "_GetEntityColor", "_GetEntityTextStyle", "_FetchFonts",

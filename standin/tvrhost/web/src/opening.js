@@ -12,9 +12,10 @@ import {FONTS} from "./fonts.js"
 const read = url => fetch(url).then(response => response.arrayBuffer().then(bytes =>
     new Response(bytes, {status: response.status, statusText: response.statusText})))
 
-// The drawing comes without its plain lines, which come prepared (plain_lines.h); they are asked
-// for once the drawing's answer has begun, when the host has them.
-const drawing = fetch("api/drawing.dxf?lines=apart")
+// The drawing as the viewer reads it: its texts in UTF-8, decoded by the host (web_server.h),
+// without its plain lines, which come prepared (plain_lines.h); they are asked for once the
+// drawing's answer has begun, when the host has them.
+const drawing = fetch("api/drawing.dxf?text=utf8&lines=apart")
 self.tvrOpening = {
     drawing,
     lines: drawing.then(() => fetch("api/lines")).then(response => {

@@ -16,7 +16,7 @@
 // It builds on dxf-viewer's scene through the steps dxf_viewer_adapter.js names, and reads each
 // label's texts as dxf-viewer's font walk does.
 import {Vector2} from "three"
-import {MTextFormatParser, ParseSpecialChars, SceneSteps} from "./dxf_viewer_adapter.js"
+import {MTextFormatParser, SceneSteps} from "./dxf_viewer_adapter.js"
 import {MIN_TEXT_PIXELS} from "./text_size.js"
 
 // A glyph as the text layout needs it, without its triangles. Its "vertices", placed as the
@@ -45,8 +45,6 @@ const FAR_BELOW = 8
 // Written with a backslash in MTEXT: codes that draw nothing, and codes up to a semicolon that
 // draw nothing (a stack, \S, draws its parts, which are counted as characters here).
 const MTEXT_SWITCHES = "LlOoKkPX~", MTEXT_SETTINGS = "fFpQHWACT"
-// A special character as dxf-viewer reads it from a label's text.
-const SPECIAL_CHARACTER = /%%|\\[UM]\+/i
 // In MTEXT: a character written with a backslash, and the format codes, which draw nothing.
 const MTEXT_ESCAPED = /\\[\\{}~]/g
 const MTEXT_CODE = /\\[ACcFfHhQTWpS][^;]*;|\\[A-Za-z]|[{}]/g
@@ -101,18 +99,18 @@ export class SmallTextScene extends SceneSteps {
 
     // The texts whose characters dxf-viewer's font walk looks up for the label.
     _WalkedTexts(entity) {
-        if (entity.type === "TEXT") return [ParseSpecialChars(entity.text)]
+        if (entity.type === "TEXT") return [entity.text]
         const parser = new MTextFormatParser()
         parser.Parse(entity.text)
-        return [...parser.GetText()].map(ParseSpecialChars)
+        return [...parser.GetText()]
     }
 
     // The characters the walk looks up for the label, or some more, told without reading its
     // text as the walk does (MTEXT: its contents without braces and format codes); null when
-    // they cannot be (a special character written as %%, \U+ or \M+).
+    // they cannot be.
     _WalkedCharacters(entity) {
         const text = entity.text
-        if (typeof text !== "string" || SPECIAL_CHARACTER.test(text)) return null
+        if (typeof text !== "string") return null
         if (entity.type === "TEXT") return text
         let characters = ""
         for (let i = 0; i < text.length; i++) {
@@ -222,7 +220,7 @@ export class SmallTextScene extends SceneSteps {
     }
 
     _ReckonedText(entity, fixedHeight) {
-        const advance = this._Advance(ParseSpecialChars(entity.text))
+        const advance = this._Advance(entity.text)
         if (advance === null) return null
         const size = entity.textHeight ?? fixedHeight ?? 1
         const start = entity.startPoint
@@ -251,7 +249,7 @@ export class SmallTextScene extends SceneSteps {
         const wrap = entity.width > 0 ? entity.width : Infinity
         const space = (this._Advance(" ") ?? 0) * size
         const lengths = []
-        for (const paragraph of ParseSpecialChars(entity.text).split("\\P")) {
+        for (const paragraph of entity.text.split("\\P")) {
             const plain = paragraph.replace(MTEXT_ESCAPED, "x").replace(MTEXT_CODE, "")
             if (wrap === Infinity) {
                 lengths.push((this._Advance(plain) ?? 0) * size)

@@ -188,8 +188,9 @@ export function viewerSwap(page, {container, overlay, boot, viewChanged, failed}
             }
             target.small?.close()
             target.small = null
-            await loadInViewer(target.viewer, `api/drawing.dxf?revision=${loaded}&lines=apart`,
-                               FONTS, port)
+            await loadInViewer(target.viewer,
+                               `api/drawing.dxf?text=utf8&revision=${loaded}&lines=apart`, FONTS,
+                               port)
             drawing.loadedLabels = drawing.labels = new LabelSet(await regions)
             drawing.added = new Map()
             drawing.colors = target.viewer.GetDxf()

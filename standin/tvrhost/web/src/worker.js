@@ -60,9 +60,12 @@ function progress(phase, done = 0, total = 0) {
 }
 
 // The bytes of a response, read as they arrive, saying how far when `say` (a load of a whole
-// drawing, whose size the response gives).
+// drawing, whose size the response gives: the drawing the host makes as it sends it has no
+// length yet, and X-Length-About gives the length of the file it is made from, which it is
+// about).
 async function readBytes(response, say) {
-    const total = Number(response.headers.get("Content-Length"))
+    const total = Number(response.headers.get("Content-Length") ??
+                         response.headers.get("X-Length-About"))
     if (!say || !response.body || !(total > 0)) return new Uint8Array(await response.arrayBuffer())
     let bytes = new Uint8Array(total)
     let read = 0
@@ -82,15 +85,17 @@ async function readBytes(response, say) {
     return bytes.subarray(0, read)
 }
 
-// The drawing in a response, parsed.
-async function readDrawing(response, encoding = "utf-8", say = false) {
+// The drawing in a response, parsed. The host sends every drawing with its texts in UTF-8 as
+// it reads and draws them, whatever the drawing's release and code page, its escapes and %%
+// codes already read (web_server.h): the page decodes nothing itself, so it draws what the host
+// reads.
+async function readDrawing(response, say = false) {
     if (!response.ok) {
         throw new Error(`Failed to fetch DXF file: HTTP ${response.status} ${response.statusText}`)
     }
     const bytes = await readBytes(response, say)
     if (say) progress("parsing")
-    const decoder = new TextDecoder(encoding)
-    return parseDrawing(decoder.encoding === "utf-8" ? bytes : decoder.decode(bytes))
+    return parseDrawing(bytes)
 }
 
 // The labels the last load with `smallText` drew as lines, for making their glyphs:
@@ -114,7 +119,7 @@ async function load(source, fonts, options, linesAnswer = null) {
     const whole = Boolean(options.smallText)
     const linesArriving = whole ? linesAnswer ?? hostLines() : null
     const response = typeof source === "string" ? await fetch(source) : source
-    const dxf = await readDrawing(response, options.fileEncoding, whole)
+    const dxf = await readDrawing(response, whole)
     if (whole) progress("preparing")
     if (hasPatterns(dxf)) await registerPatterns()
     const scene = whole ? new SmallTextScene(options, options.smallText) : new SceneSteps(options)

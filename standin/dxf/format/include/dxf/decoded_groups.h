@@ -13,11 +13,15 @@
 // control characters (each becomes a space), so that it can be written as a DXF line again.
 //
 // A walk holds one decoded value at a time: the largest value's size a few times over.
+//
+// The bytes may come in pieces (dxf::writeDrawingPieces's), each of whole groups.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dxf/group_lexer.h"
 #include "dxf/own_data.h"
@@ -33,23 +37,41 @@ struct DecodedGroup {
     // until the next call of next().
     std::string_view value;
     // The group's two lines in the walk's bytes, their line endings included (for MTEXT's
-    // contents, those of its last own group 1).
+    // contents, those of its last own group 1), in the piece segment() names.
     std::string_view lines;
     bool decoded = false;  // value is not the bytes' value
 };
 
 class DecodedGroups {
   public:
-    // The groups of bytes[begin, end of bytes): bytes a Document has checked, from its
-    // groupsBegin(). The bytes must outlive the walk.
-    DecodedGroups(std::string_view bytes, std::size_t begin, TextForm form);
+    // The groups of a drawing's bytes that a Document has checked (a byte order mark at the
+    // start is passed over), in one piece or in several. The bytes must outlive the walk.
+    DecodedGroups(std::string_view bytes, TextForm form);
+    DecodedGroups(std::span<const std::string_view> pieces, TextForm form);
+    // A walk's place views its own list of the pieces.
+    DecodedGroups(const DecodedGroups&) = delete;
+    DecodedGroups& operator=(const DecodedGroups&) = delete;
 
     // The next group; false after 0/EOF, or where the bytes hold no further group.
     bool next(DecodedGroup& group);
-    // Where the next group begins; after 0/EOF, where the bytes after it (the trailer) begin.
-    std::size_t offset() const { return lexer_.offset(); }
+    // The piece the next group is in (or the last group was, after the end), and where in it
+    // that group begins; after 0/EOF, where the bytes after it (the trailer) begin.
+    std::size_t segment() const { return at_.piece; }
+    std::size_t offset() const { return at_.lexer.offset(); }
 
   private:
+    // Where a walk is: a piece and a lexer on it.
+    struct Place {
+        std::span<const std::string_view> pieces;
+        std::size_t piece;
+        GroupLexer lexer;
+
+        explicit Place(std::span<const std::string_view> all);
+        // The next group, on to the next piece at a piece's end; `begin` is where it begins in
+        // its piece.
+        bool next(Group& group, std::size_t& begin);
+    };
+
     // At a record's code 0: reads ahead what its groups must be decoded with.
     void beginRecord(std::string_view type);
     void readHeader();
@@ -57,15 +79,16 @@ class DecodedGroups {
     // The value of a string code, decoded where it needs to be.
     void decode(std::string_view bytes, bool mtext, bool drawn, DecodedGroup& group);
 
-    std::string_view bytes_;
-    GroupLexer lexer_;
+    std::vector<std::string_view> pieces_;
+    Place at_;
     TextForm form_;
     TextCodec codec_;
     bool ended_ = false;
     std::string_view type_;  // the record's type, its code 0 value without blanks
     OwnData own_;
-    // MTEXT: the offset of the record's last own group 1, or npos when it has none, and its
-    // own groups 3 and that group 1 joined.
+    // MTEXT: where the record's last own group 1 is (its piece and offset), or npos when its
+    // contents are not in pieces, and its own groups 3 and that group 1 joined.
+    std::size_t contentsPiece_ = 0;
     std::size_t contentsAt_ = std::string_view::npos;
     std::string contents_;
     std::string value_;  // the last decoded value

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,19 +20,32 @@ class Utf8Drawing {
   public:
     static constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
-    // The file's bytes, checked by a Document; they must outlive this.
+    // The file's bytes, checked by a Document, whole or in pieces of whole groups (as
+    // writeDrawingPieces gives them); they must outlive this.
     explicit Utf8Drawing(std::string_view bytes);
+    explicit Utf8Drawing(std::span<const std::string_view> pieces);
 
     // The next piece, valid until the next call; empty once the whole file has been given.
     std::string_view next();
+    // How far the file's bytes are done with: the pieces before `piece`, and that piece's bytes
+    // before `offset`, are in what next() has given.
+    struct Position {
+        std::size_t piece;
+        std::size_t offset;
+    };
+    Position done() const { return {piece_, copied_}; }
 
   private:
-    std::string_view bytes_;
+    // Gives the unchanged bytes of the run, [copied_, runEnd_) of the source piece source_.
+    void copyRun();
+
+    std::vector<std::string_view> source_;
     DecodedGroups groups_;
-    std::size_t copied_;  // the bytes before this offset are given
-    std::size_t runEnd_;  // the unchanged bytes from copied_ to here are yet to be given
+    std::size_t piece_ = 0;  // the source piece the run is in
+    std::size_t copied_ = 0;
+    std::size_t runEnd_;
     bool ended_ = false;
-    std::string piece_;
+    std::string out_;
 };
 
 // The whole of it, for drawings that are small anyway (the labels a step added).
