@@ -12,25 +12,16 @@ import assert from "node:assert/strict"
 import {execFileSync, spawnSync} from "node:child_process"
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from "node:fs"
 import http from "node:http"
-import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
-import {bundled, env} from "./page_test_support.mjs"
+import {bundled, env, launchChromium} from "./page_test_support.mjs"
 import {startHost, stopHost} from "./served_host.mjs"
 
-const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
 // The page's own module, bundled as the page gets it: its sources are ES modules that the Node of
 // Debian 12 would otherwise take for CommonJS.
 const {LabelSet} = await bundled('export {LabelSet} from "./src/label_set.js"')
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
-
-// The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
-// even when headless), which took more CPU time than the page while it opened; Chromium 156
-// makes them unless all three features are off.
-const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"]
 
 // A raw request, so that the test decides every header.
 function request(url, {method = "GET", headers = {}, body} = {}) {
@@ -171,11 +162,7 @@ describe("tvrhost --serve in chromium", () => {
     before(async () => {
         folder = mkdtempSync(join(tmpdir(), "tvr-browser-"))
         host = await startHost(folder, ["-o", join(folder, "out.dxf")])
-        context = await chromium.launchPersistentContext(join(folder, "profile"), {
-            executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-            headless: true,
-            args: CHROMIUM_FLAGS,
-        })
+        context = await launchChromium(join(folder, "profile"))
     })
 
     after(async () => {

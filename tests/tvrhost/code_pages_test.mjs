@@ -10,24 +10,18 @@
 import assert from "node:assert/strict"
 import {execFileSync} from "node:child_process"
 import {existsSync, mkdirSync, mkdtempSync, rmSync} from "node:fs"
-import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
 import {pathToFileURL} from "node:url"
-import {bundled, env} from "./page_test_support.mjs"
+import {bundled, env, launchChromium} from "./page_test_support.mjs"
 import {startHost, stopHost} from "./served_host.mjs"
 
 const pageDir = env("TVR_PAGE_DIR")
-const {chromium} = createRequire(join(pageDir, "package.json"))("playwright-core")
 const {parserReadsBytes} = await import(pathToFileURL(join(pageDir, "dxf_viewer_build.mjs")).href)
 const {default: DxfParser} = await bundled(
     'export {default} from "dxf-viewer/src/parser/DxfParser.js"', [parserReadsBytes(pageDir)])
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
-
-const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"]
 
 // The labels' texts as the viewer takes them: TEXT and MTEXT of the drawing the worker reads.
 async function viewerTexts(url) {
@@ -43,11 +37,7 @@ describe("every code page drawn right", () => {
     before(async () => {
         folder = mkdtempSync(join(tmpdir(), "tvr-code-pages-"))
         execFileSync(python, [env("TVR_MAKE_PLANS"), join(folder, "plans")])
-        context = await chromium.launchPersistentContext(join(folder, "profile"), {
-            executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-            headless: true,
-            args: CHROMIUM_FLAGS,
-        })
+        context = await launchChromium(join(folder, "profile"))
     })
 
     after(async () => {

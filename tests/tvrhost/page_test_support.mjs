@@ -22,3 +22,20 @@ export async function bundled(contents, plugins = []) {
     const code = Buffer.from(out.outputFiles[0].text).toString("base64")
     return import("data:text/javascript;base64," + code)
 }
+
+// The last keeps Chromium from making its own omnibox pages (browser UI, made for every window
+// even when headless), which took more CPU time than the page while it opened; Chromium 156
+// makes them unless all three features are off.
+const CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-features=PreloadTopChromeWebUI,WebUIOmniboxPopup,WebUIOmniboxAimPopup"]
+
+// Debian's chromium (or $CHROMIUM), headless, with its profile in the folder `profile`.
+export function launchChromium(profile) {
+    const {chromium} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("playwright-core")
+    return chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+        headless: true,
+        args: CHROMIUM_FLAGS,
+    })
+}
