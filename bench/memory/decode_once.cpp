@@ -1,9 +1,10 @@
-// Decodes one MTEXT label of a given shape and size as the module does (a root in an arena of
-// the read, parseMTextItem, renderPlainText) and prints how much memory that took beyond the
-// contents themselves: the peak of the process, a fresh one, less what it held before
-// decoding. memory_bench.py runs it once for each shape.
+// Decodes one MTEXT label of a given shape and size and prints how much memory that took beyond
+// the contents themselves: the peak of the process, a fresh one, less what it held before
+// decoding. As the module reads a label (decodeMText of a copy of the contents), or with `tree`
+// through the label's tree (a root in an arena, parseMTextItem, renderPlainText).
+// memory_bench.py runs it once for each shape.
 //
-// usage: decode_once SHAPE UNITS
+// usage: decode_once SHAPE UNITS [tree]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,20 +40,23 @@ long peakBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const tvr::bench::Shape* shape = argc == 3 ? tvr::bench::shapeNamed(argv[1]) : nullptr;
+    const bool tree = argc == 4 && std::string(argv[3]) == "tree";
+    const tvr::bench::Shape* shape = argc == 3 || tree ? tvr::bench::shapeNamed(argv[1]) : nullptr;
     if (shape == nullptr) {
-        std::fprintf(stderr, "usage: decode_once SHAPE UNITS (shapes: %s)\n",
+        std::fprintf(stderr, "usage: decode_once SHAPE UNITS [tree] (shapes: %s)\n",
                      tvr::bench::shapeNames().c_str());
         return 2;
     }
     const tvr::Text contents = shape->make(std::strtoul(argv[2], nullptr, 10));
     const long before = residentBytes();
     std::size_t shown = 0;
-    {
+    if (tree) {
         tvr::ItemArena arena;
         tvr::MTextItemArray root(contents, tvr::kGroupItem, &arena);
         tvr::parseMTextItem(root);
         shown = tvr::renderPlainText(root).size();
+    } else {
+        shown = tvr::decodeMText(contents).size();
     }
     std::printf("%zu %ld %zu\n", contents.size(), peakBytes() - before, shown);
     return 0;

@@ -2,9 +2,10 @@
 """Memory of reading drawings and decoding labels, against the size of what is read, on the
 shapes that strain it: each figure in a fresh process (its peak, from the system's accounting).
 
-  - decoding one MTEXT label as the module does (decode_once): what the decoding holds beyond the
-    contents it is given, over the contents' size (UTF-16, two bytes a unit), for a 10 M-unit
-    label of each shape and for nested codes of 1.2 M units and more;
+  - decoding one MTEXT label (decode_once): what the decoding holds beyond the contents it is
+    given, over the contents' size (UTF-16, two bytes a unit), for a 10 M-unit label of each shape
+    and for nested codes of 1.2 M units and more; as the module reads a label (decodeMText) and
+    through the label's tree (parseMTextItem and renderPlainText);
   - reading a drawing (dxf_read_once, the drawing's index of its labels): the process's peak over
     the file's size, for drawings of 100,000 labels (R2018 with handles; R12's smallest labels)
     and one holding a single 10 MB label;
@@ -87,16 +88,18 @@ subprocess.run([sys.executable, __file__, "--make", work], check=True)
 
 print("decoding one label: peak beyond the contents / contents (UTF-16)")
 print()
-print("| shape | code units | contents MB | peak beyond them MB | ratio |")
+print("| shape | code units | contents MB | module's read: MB, ratio | through the tree: MB, ratio |")
 print("|---|---|---|---|---|")
 for shape, units in [("plain", 10_000_000), ("codeDense", 10_000_000),
                      ("manyGroups", 10_000_000), ("wrappedLabel", 10_000_000),
                      ("nestedCodes", 1_200_000), ("nestedCodes", 4_800_000),
                      ("deepNesting", 1_200_000), ("manyPieces", 1_200_000)]:
-    _, out = peak([os.path.join(bin_dir, "decode_once"), shape, str(units)])
-    size, extra, _ = (int(x) for x in out.split())
-    print("| %s | %d | %.1f | %.1f | %.1fx |" % (shape, size, 2 * size / 1e6, extra / 1e6,
-                                                extra / (2 * size)))
+    cells = []
+    for mode in [[], ["tree"]]:
+        _, out = peak([os.path.join(bin_dir, "decode_once"), shape, str(units)] + mode)
+        size, extra, _ = (int(x) for x in out.split())
+        cells.append("%.1f, %.1fx" % (extra / 1e6, extra / (2 * size)))
+    print("| %s | %d | %.1f | %s | %s |" % (shape, size, 2 * size / 1e6, cells[0], cells[1]))
 
 print()
 print("reading a drawing (its index): process peak / file size")

@@ -1,8 +1,9 @@
-// Decoding of MTEXT contents of each shape at 1K to 1M code units, as the module decodes a
-// label: a root of kind kGroupItem made from the contents in an arena of the call,
-// parseMTextItem, renderPlainText, and the root released with the arena. items_per_second is
-// code units per second; its value should hold from the smallest size to the largest, since
-// decoding is linear for every shape. Then short real label contents.
+// Decoding of MTEXT contents of each shape at 1K to 1M code units through their tree: a root of
+// kind kGroupItem made from the contents in an arena of the call, parseMTextItem,
+// renderPlainText, and the root released with the arena. items_per_second is code units per
+// second; its value should hold from the smallest size to the largest, since decoding is linear
+// for every shape. Then short real label contents, through their tree and as the module reads a
+// label (decodeMText, without the tree).
 //
 // The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
 // back to the kernel after every iteration, and the page faults of taking them again cost more
@@ -51,20 +52,31 @@ void decodeShape(benchmark::State& state, const bench::Shape* shape) {
 
 // Real label contents, each under 64 code units, where a call's fixed costs dominate.
 // items_per_second is contents per second.
+const Text kLabels[] = {
+    u"K1+200.50",
+    uR"({\fSimSun|b0|i0|c134|p2;K1+200.50})",
+    uR"(\A1;{\H2.5x;\C1;K0+120.75})",
+    uR"({\fArial|b1|i0|c0|p34;DK12+345.678}\P{\H0.7x;\S1#2;})",
+};
+
 void decodeLabels(benchmark::State& state) {
-    const Text labels[] = {
-        u"K1+200.50",
-        uR"({\fSimSun|b0|i0|c134|p2;K1+200.50})",
-        uR"(\A1;{\H2.5x;\C1;K0+120.75})",
-        uR"({\fArial|b1|i0|c0|p34;DK12+345.678}\P{\H0.7x;\S1#2;})",
-    };
     for (auto _ : state) {
-        for (const Text& contents : labels) {
+        for (const Text& contents : kLabels) {
             Text display = decode(contents);
             benchmark::DoNotOptimize(display.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(labels)));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kLabels)));
+}
+
+void readLabels(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const Text& contents : kLabels) {
+            Text display = decodeMText(contents);
+            benchmark::DoNotOptimize(display.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kLabels)));
 }
 
 void reduceNumber(benchmark::State& state) {
@@ -94,6 +106,7 @@ const bool registered = [] {
 }();
 
 BENCHMARK(decodeLabels);
+BENCHMARK(readLabels);
 BENCHMARK(reduceNumber)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

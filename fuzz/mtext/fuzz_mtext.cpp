@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkInvariants(root);
     const Text display = renderPlainText(root);
     if (plain) check(display == contents);
+    check(decodeMText(contents) == display);
 
     if (size <= 512) {
         MTextItemArray expected(contents, kGroupItem);

@@ -1,12 +1,11 @@
 #include "command/text_entity.h"
 
+#include <utility>
+
 #include "host/host_buffer.h"
 #include "host/host_text.h"
 #include "host/selection.h"
-#include "mtext/item_arena.h"
-#include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
-#include "mtext/plain_text_renderer.h"
 
 namespace tvr {
 namespace {
@@ -29,7 +28,7 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
 
 // Copies the raw contents, format codes included, into `text`; the host's buffer is freed as
 // soon as they are copied.
-void copyContents(const AcDbMText* mtext, ItemText& text) {
+void copyContents(const AcDbMText* mtext, Text& text) {
     const HostBuffer contents(mtext->contents());
     copyFromHost(contents.text(), text);
 }
@@ -71,13 +70,12 @@ Text textOfEntity(const AcDbEntity* entity) {
         return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-        // The label's tree lives in the arena of this read: the root and every node under it
-        // are released, all at once, when the read returns.
-        ItemArena arena;
-        MTextItemArray root(u"", kGroupItem, &arena);
-        copyContents(mtext, root.text);
-        parseMTextItem(root);
-        return renderPlainText(root);
+        // The display text that rendering the contents' tree would give, read without making
+        // the tree: a label's read then holds a few times its contents whatever their shape,
+        // where a tree of contents nested or cut into many pieces takes tens of times them.
+        Text contents;
+        copyContents(mtext, contents);
+        return decodeMText(std::move(contents));
     }
     return {};
 }

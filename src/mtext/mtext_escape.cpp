@@ -23,8 +23,9 @@ void escapeInPlace(String& text) {
     text.resize(out);
 }
 
-// unescapeMText over the `size` units at `units`.
-void unescapeUnits(char16_t* units, std::size_t size) {
+}  // namespace
+
+void unescapeMText(char16_t* units, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         char16_t& c = units[i];
         if (c == kEscapedBackslash) {
@@ -37,14 +38,12 @@ void unescapeUnits(char16_t* units, std::size_t size) {
     }
 }
 
-}  // namespace
-
 void escapeMText(Text& text) { escapeInPlace(text); }
 
 void escapeMText(ItemText& text) { escapeInPlace(text); }
 
-void unescapeMText(Text& text) { unescapeUnits(text.data(), text.size()); }
+void unescapeMText(Text& text) { unescapeMText(text.data(), text.size()); }
 
-void unescapeMText(ItemText& text) { unescapeUnits(text.data(), text.size()); }
+void unescapeMText(ItemText& text) { unescapeMText(text.data(), text.size()); }
 
 }  // namespace tvr

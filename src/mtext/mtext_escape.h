@@ -13,6 +13,8 @@
 // and take the texts of an item tree (ItemText) as well as any other.
 #pragma once
 
+#include <cstddef>
+
 #include "mtext/item_text.h"
 #include "mtext/text.h"
 
@@ -35,5 +37,7 @@ void escapeMText(Text& text);
 void escapeMText(ItemText& text);
 void unescapeMText(Text& text);
 void unescapeMText(ItemText& text);
+// The same over the `size` units at `units`.
+void unescapeMText(char16_t* units, std::size_t size);
 
 }  // namespace tvr

@@ -3,19 +3,22 @@
 // [begin, end) ranges of it, so that no step copies what remains of it. The nesting lives in an
 // explicit stack of frames instead of the call stack. A node's children are made in place in its
 // list, which is reserved at their number before any of them is made, so finished subtrees are
-// never copied.
+// never copied. decodeMText takes the same steps over the same index without making the tree
+// (DisplayWriter).
 //
 // In an arena, every text of the tree shares the units of the item's own text, which ends in
 // display form: the tree holds its contents once, whatever their shape. On the heap every text
 // is a copy of its own (see kFullTextDepth for what that costs very deep contents).
 #include "mtext/mtext_parser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "mtext/mtext_escape.h"
+#include "mtext/plain_text_renderer.h"
 #include "mtext/unit_index.h"
 #include "mtext/work_list.h"
 
@@ -269,6 +272,111 @@ void buildTree(MTextItemArray& item, const UnitIndex& index) {
     if (item.arena() != nullptr) item.text.share();
 }
 
+// The pieces of one text's split, read a step at a time as they are wanted, so that a node
+// waiting for its later children holds one step's pieces, not all of them.
+class PieceReader {
+  public:
+    PieceReader() = default;
+    explicit PieceReader(Span span) : rest_(span) {}
+
+    // Reads steps until `wanted` pieces wait or the split is finished; returns how many wait.
+    std::size_t fill(const UnitIndex& index, std::size_t wanted) {
+        while (static_cast<std::size_t>(count_ - next_) < wanted && !finished_) {
+            if (next_ == count_) next_ = count_ = 0;
+            finished_ = splitStep(index, rest_, *this);
+        }
+        return static_cast<std::size_t>(count_ - next_);
+    }
+    Span take() { return pieces_[next_++]; }
+    // For splitStep.
+    void push_back(Span piece) { pieces_[count_++] = piece; }
+
+  private:
+    Span rest_{};
+    // A step gives at most two pieces, and a step is read while at most one waits.
+    Span pieces_[3];
+    std::uint8_t count_ = 0;
+    std::uint8_t next_ = 0;
+    bool finished_ = false;
+};
+
+// Writes what the tree of an escaped text shows without making the tree: its leaves, depth
+// first in the order of the contents, as renderPlainText shows them. Where TreeBuilder keeps the
+// pieces of every node on the current path and makes all its children at once, a node here
+// keeps a frame only while it waits for later children, which it reads a split step at a time,
+// and its frame goes as its last child is reached: a long flat split, or groups nested as the
+// last piece of one another (deep nesting, nested codes), keep one frame in all.
+class DisplayWriter {
+  public:
+    DisplayWriter(std::u16string_view s, const UnitIndex& index) : index_(index), s_(s) {
+        // No leaf shows more than its source: the display text never outgrows the contents.
+        shown_.reserve(s.size());
+    }
+
+    Text write() {
+        visit(spanOf(0, s_.size()));
+        while (!frames_.empty()) {
+            PieceReader& top = frames_.back();
+            if (top.fill(index_, 1) == 0) {
+                frames_.pop_back();
+                continue;
+            }
+            const Span piece = top.take();
+            if (top.fill(index_, 1) == 0) frames_.pop_back();
+            visit(piece);
+        }
+        return std::move(shown_);
+    }
+
+  private:
+    // A node whose source is s_[span]: with two pieces or more it gets a frame that gives it its
+    // group children; any other shows its leaves.
+    void visit(Span span) {
+        PieceReader pieces(span);
+        const std::size_t count = pieces.fill(index_, 2);
+        if (count >= 2) {
+            frames_.push_back(pieces);
+            return;
+        }
+        // Without a piece the text is empty or only nested empty groups ({}, {{}}, ...), which
+        // reads as itself. One piece is a group's inner text, or what the split left unsplit.
+        const Span leaves = count == 0 ? span : pieces.take();
+        std::size_t at = leaves.begin;
+        const auto show = [this](Span token, std::int32_t kind) { showLeaf(token, kind); };
+        while (!peelStep(s_, index_, at, leaves.end, show)) {
+        }
+    }
+
+    void showLeaf(Span span, std::int32_t kind) {
+        const std::u16string_view source = s_.substr(span.begin, span.end - span.begin);
+        const bool placeholders = index_.placeholders();
+        if (kind == kTextItem && !placeholders) {
+            shown_.append(source);
+            return;
+        }
+        const std::size_t at = shown_.size();
+        shown_.resize(at + source.size());
+        char16_t* const out = shown_.data() + at;
+        if (!placeholders) {
+            shown_.resize(static_cast<std::size_t>(writeShown(out, kind, source) - shown_.data()));
+            return;
+        }
+        // The leaf's display form first, in the room it is written to: a literal run is then
+        // written, and what a code shows is taken from its front, overwriting nothing still to
+        // be read.
+        std::copy(source.begin(), source.end(), out);
+        unescapeMText(out, source.size());
+        if (kind == kTextItem) return;
+        const std::u16string_view text(out, source.size());
+        shown_.resize(static_cast<std::size_t>(writeShown(out, kind, text) - shown_.data()));
+    }
+
+    const UnitIndex& index_;
+    const std::u16string_view s_;
+    WorkList<PieceReader, 16> frames_;
+    Text shown_;
+};
+
 }  // namespace
 
 int splitBraceGroups(std::vector<Text>& pieces, Text& remaining) {
@@ -305,16 +413,29 @@ bool keepsEveryGroupText(std::u16string_view contents) {
 void parseMTextItem(MTextItemArray& item) {
     item.children.clear();
     // Contents without a brace, backslash or placeholder (a plain label such as K1+200.50) are
-    // one literal run, or none: what the walk below makes of them, without the index it needs.
+    // one literal run, or none: what the walk makes of them, without the index it needs.
     if (const std::u16string_view contents = item.text;
         scan::plain(contents.data(), contents.size())) {
         if (!item.text.empty()) TreeBuilder::addWholeLeaf(item);
         return;
     }
-    const UnitIndex contents(item.text);
-    if (!contents.escapePairs()) return buildTree(item, contents);
+    {
+        const UnitIndex contents(item.text);
+        if (!contents.escapePairs()) return buildTree(item, contents);
+    }
+    // Escaped once the first index is gone, so that two are never held at once.
     escapeMText(item.text);
     buildTree(item, UnitIndex(item.text));
+}
+
+Text decodeMText(Text contents) {
+    if (scan::plain(contents.data(), contents.size())) return contents;
+    {
+        const UnitIndex index(contents);
+        if (!index.escapePairs()) return DisplayWriter(contents, index).write();
+    }
+    escapeMText(contents);
+    return DisplayWriter(contents, UnitIndex(contents)).write();
 }
 
 }  // namespace tvr

@@ -50,9 +50,16 @@ bool keepsEveryGroupText(std::u16string_view contents);
 // kTextItem and kCodeItem leaves. Never fails.
 //
 // Time and memory are linear in the length of the contents and the call stack does not grow with
-// the nesting. In an arena (item_arena.h), as a label's read parses it, every text of the tree
-// shares the units of the item's own text, which the tree then holds once; on the heap, see
-// kFullTextDepth for the one text that very deep contents give up.
+// the nesting. In an arena (item_arena.h) every text of the tree shares the units of the item's
+// own text, which the tree then holds once; on the heap, see kFullTextDepth for the one text
+// that very deep contents give up.
 void parseMTextItem(MTextItemArray& item);
+
+// The display text of MTEXT contents: what renderPlainText shows of the tree that parseMTextItem
+// builds from them, read straight from the contents without making the tree. Its memory is the
+// contents, their index and the display text, a few times the contents whatever their shape,
+// where the tree holds tens of bytes for each of its nodes (and contents such as a{}a{}... or
+// {{{...}}} give a node for every unit or two). Never fails.
+Text decodeMText(Text contents);
 
 }  // namespace tvr

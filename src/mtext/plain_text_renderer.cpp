@@ -29,25 +29,9 @@ struct Frame {
     return std::copy(text.begin() + sep + 1, text.end() - 1, out);
 }
 
-// Writes what `leaf` shows at `out`, which has room for as many units as the leaf's text holds
-// (no leaf shows more), and returns the end of what it wrote.
+// What `leaf` shows, written at `out` (see writeShown).
 char16_t* writeLeaf(char16_t* out, const MTextItemArray& leaf) {
-    const std::u16string_view text = leaf.text;
-    if (leaf.kind == kTextItem) return std::copy(text.begin(), text.end(), out);
-    if (leaf.kind != kCodeItem || text.size() < 2) return out;
-    switch (text[1]) {
-        case u'P':
-            *out++ = u'\r';
-            *out++ = u'\n';
-            return out;
-        case u'~':
-            *out++ = u' ';
-            return out;
-        case u'S':
-            return writeStacked(out, text);
-        default:
-            return out;
-    }
+    return writeShown(out, leaf.kind, leaf.text);
 }
 
 // Whether writeLeaf writes anything for `leaf`, a node without children that is no literal run:
@@ -151,6 +135,24 @@ std::size_t shallowTreeUnits(const MTextItemArray& item) {
 }
 
 }  // namespace
+
+char16_t* writeShown(char16_t* out, std::int32_t kind, std::u16string_view text) {
+    if (kind == kTextItem) return std::copy(text.begin(), text.end(), out);
+    if (kind != kCodeItem || text.size() < 2) return out;
+    switch (text[1]) {
+        case u'P':
+            *out++ = u'\r';
+            *out++ = u'\n';
+            return out;
+        case u'~':
+            *out++ = u' ';
+            return out;
+        case u'S':
+            return writeStacked(out, text);
+        default:
+            return out;
+    }
+}
 
 Text renderPlainText(const MTextItemArray& item) {
     // Real labels are at most two levels of nodes under the root, and show short texts: their

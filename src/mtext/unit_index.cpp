@@ -8,43 +8,60 @@ namespace tvr {
 UnitIndex::UnitIndex(std::u16string_view text) {
     if (text.size() > kMaxSize) throw std::length_error("MTEXT contents longer than kMaxSize");
     // An empty text has one block without marks too, so that every search finds its block.
-    blocks_.reserve(std::max<std::size_t>((text.size() + scan::kBlock - 1) / scan::kBlock, 1));
+    const std::size_t blockCount =
+        std::max<std::size_t>((text.size() + scan::kBlock - 1) / scan::kBlock, 1);
+    blocks_.reserve(blockCount);
     std::uint64_t pairs = 0;
     bool placeholders = false;
     // A backslash last in the block before: a pair with the first unit of this one.
     bool backslashBefore = false;
-    // The numbers of the left braces still open, innermost last. (Not linked through groups_,
+    std::uint32_t leftBraces = 0;
+    // The numbers of the left braces still open, innermost last. (Not linked through closes_,
     // where each closing would wait on the load of the one before.)
     WorkList<std::uint32_t, 64> open;
-    std::size_t at = 0;
-    do {
+    for (std::size_t at = 0; at < blockCount * scan::kBlock; at += scan::kBlock) {
         const scan::Marks marks =
             scan::markBlock(text.data() + at, std::min(scan::kBlock, text.size() - at));
-        blocks_.push_back({marks.leftBraces, marks.backslashes, marks.semicolons});
+        blocks_.push_back(
+            {marks.leftBraces, marks.rightBraces, marks.backslashes, marks.semicolons, leftBraces});
+        if (blockCount > 1) leftBraces += static_cast<std::uint32_t>(countOf(marks.leftBraces));
         const std::uint64_t paired = marks.backslashes | marks.leftBraces | marks.rightBraces;
         pairs |= (marks.backslashes & paired >> 1) | (backslashBefore ? paired & 1 : 0);
         backslashBefore = (marks.backslashes >> (scan::kBlock - 1)) != 0;
         placeholders |= marks.placeholder;
-        // The braces in order: a left brace waits on the stack for the right brace that closes
-        // it, and one left open is never closed; a right brace with none open before it is an
-        // ordinary unit.
-        for (std::uint64_t braces = marks.leftBraces | marks.rightBraces; braces != 0;
-             braces &= braces - 1) {
-            const int bit = std::countr_zero(braces);
-            if ((marks.leftBraces >> bit & 1) != 0) {
-                open.push_back(static_cast<std::uint32_t>(groups_.size()));
-                groups_.push_back({kUnmatched, 0});
-                deepest_ = std::max(deepest_, open.size());
-            } else if (!open.empty()) {
-                groups_[open.back()] = {static_cast<std::uint32_t>(at + bit),
-                                        static_cast<std::uint32_t>(groups_.size())};
-                open.pop_back();
-            }
+        // The braces of one block (every real label) are matched at once; those of longer
+        // contents once they are counted, in lists made at their size: lists grown step by
+        // step would hold half as much again as they fill, and contents of braces alone have
+        // an entry for every two units.
+        if (blockCount == 1) matchBraces(blocks_[0], 0, open);
+    }
+    if (blockCount > 1 && leftBraces != 0) {
+        closes_.reserve(leftBraces);
+        open.reserve(leftBraces);
+        for (std::size_t block = 0; block < blockCount; ++block) {
+            matchBraces(blocks_[block], block * scan::kBlock, open);
         }
-        at += scan::kBlock;
-    } while (at < text.size());
+    }
     escapePairs_ = pairs != 0;
     placeholders_ = placeholders;
+}
+
+void UnitIndex::matchBraces(const Block& marks, std::size_t at, WorkList<std::uint32_t, 64>& open) {
+    // The braces in order: a left brace waits on the stack for the right brace that closes it,
+    // and one left open is never closed; a right brace with none open before it is an ordinary
+    // unit.
+    for (std::uint64_t braces = marks.leftBraces | marks.rightBraces; braces != 0;
+         braces &= braces - 1) {
+        const int bit = std::countr_zero(braces);
+        if ((marks.leftBraces >> bit & 1) != 0) {
+            open.push_back(static_cast<std::uint32_t>(closes_.size()));
+            closes_.push_back(kUnmatched);
+            deepest_ = std::max(deepest_, open.size());
+        } else if (!open.empty()) {
+            closes_[open.back()] = static_cast<std::uint32_t>(at + bit);
+            open.pop_back();
+        }
+    }
 }
 
 }  // namespace tvr

@@ -6,7 +6,7 @@
 // the length of the contents.
 //
 // It is made in one pass over the text (scan.h's marks, 64 units at a time), and holds about
-// half a byte for each unit and eight bytes for each left brace; for contents of at most 64
+// half a byte for each unit and four bytes for each left brace; for contents of at most 64
 // units, as every real label is, nothing on the heap. The text must not change while the index
 // is used.
 #pragma once
@@ -74,26 +74,39 @@ class UnitIndex {
     // The right brace before `end` that closes left brace number `ordinal`, or kNone. A brace
     // closes where the walk of the parser's definition finds it, wherever that walk starts.
     std::size_t closeOf(std::size_t ordinal, std::size_t end) const {
-        const std::size_t close = groups_[ordinal].close;
+        const std::size_t close = closes_[ordinal];
         return close < end ? close : kNone;
     }
     // The number of the first left brace after the right brace that closes left brace number
-    // `ordinal`, which must be closed.
-    std::size_t nextAfterGroup(std::size_t ordinal) const { return groups_[ordinal].next; }
+    // `ordinal`, which must be closed: the left braces before that right brace, counted.
+    std::size_t nextAfterGroup(std::size_t ordinal) const {
+        const std::size_t close = closes_[ordinal];
+        const Block& block = blocks_[close / scan::kBlock];
+        return block.leftBracesBefore +
+               countOf(block.leftBraces & ((std::uint64_t{1} << close % scan::kBlock) - 1));
+    }
 
   private:
-    // The marks of 64 units.
+    // The marks of 64 units, and how many left braces come before them.
     struct Block {
         std::uint64_t leftBraces;
+        std::uint64_t rightBraces;
         std::uint64_t backslashes;
         std::uint64_t semicolons;
+        std::uint32_t leftBracesBefore;
     };
-    // Of one left brace: the right brace that closes it, or kUnmatched, and the number of the
-    // first left brace after that right brace.
-    struct Group {
-        std::uint32_t close;
-        std::uint32_t next;
-    };
+
+    // The set bits of `bits`. Not std::popcount: without an instruction for it in the x86-64
+    // baseline, that is a call into the compiler's library.
+    static std::size_t countOf(std::uint64_t bits) {
+        bits -= bits >> 1 & 0x5555'5555'5555'5555;
+        bits = (bits & 0x3333'3333'3333'3333) + (bits >> 2 & 0x3333'3333'3333'3333);
+        bits = (bits + (bits >> 4)) & 0x0F0F'0F0F'0F0F'0F0F;
+        return static_cast<std::size_t>(bits * 0x0101'0101'0101'0101 >> 56);
+    }
+    // Enters the braces of the block of `marks`, from unit `at` on, in closes_; `open` holds
+    // the numbers of the left braces still open.
+    void matchBraces(const Block& marks, std::size_t at, WorkList<std::uint32_t, 64>& open);
     // The first unit of `marks` in [begin, end), or kNone.
     template <std::uint64_t Block::*marks>
     std::size_t firstIn(std::size_t begin, std::size_t end) const {
@@ -108,9 +121,9 @@ class UnitIndex {
     }
 
     WorkList<Block, 1> blocks_;
-    // For each left brace, in order, its group.
+    // For each left brace, in order, the right brace that closes it, or kUnmatched.
     static constexpr std::uint32_t kUnmatched = UINT32_MAX;
-    WorkList<Group, 8> groups_;
+    WorkList<std::uint32_t, 8> closes_;
     std::size_t deepest_ = 0;
     bool escapePairs_ = false;
     bool placeholders_ = false;

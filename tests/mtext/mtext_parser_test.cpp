@@ -227,8 +227,8 @@ TEST(MTextParser, TokenStepPeelsALiteralAndACode) {
 }
 
 // Compares the parser with the recursive reading on `contents`, whole trees with every text: in
-// an arena as a label's read parses it, and on the heap, where very deep contents keep fewer
-// texts.
+// an arena, and on the heap, where very deep contents keep fewer texts; and that the display
+// text read without the tree is the tree's.
 void expectSameAsRecursiveReading(const std::u16string& contents) {
     MTextItemArray expected(contents, kGroupItem);
     test::parseRecursively(expected);
@@ -244,6 +244,8 @@ void expectSameAsRecursiveReading(const std::u16string& contents) {
     EXPECT_TRUE(test::sameTree(onHeap, expected))
         << "contents: " << printable(contents) << "\n  on the heap: " << test::treeNotation(onHeap)
         << "\n  recursive:   " << test::treeNotation(expected);
+    EXPECT_EQ(decodeMText(contents), renderPlainText(expected))
+        << "contents: " << printable(contents);
 }
 
 TEST(MTextParser, MatchesTheRecursiveReadingOnRandomContents) {
@@ -353,6 +355,7 @@ TEST(MTextParser, MillionFoldNestingDecodes) {
         MTextItemArray root(row.contents, kGroupItem);
         parseMTextItem(root);
         EXPECT_EQ(renderPlainText(root), row.display) << row.name;
+        EXPECT_EQ(decodeMText(row.contents), row.display) << row.name;
     }
 }
 

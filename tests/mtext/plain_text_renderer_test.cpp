@@ -59,6 +59,8 @@ TEST(PlainTextRenderer, ShowsLiteralsAndTheCodesThatShowSomething) {
         MTextItemArray root(row.contents, kGroupItem);
         parseMTextItem(root);
         EXPECT_EQ(renderPlainText(root), row.display) << "contents: " << printable(row.contents);
+        EXPECT_EQ(decodeMText(row.contents), row.display)
+            << "without the tree, contents: " << printable(row.contents);
     }
 }
 
