@@ -1,7 +1,8 @@
 // Decodes one MTEXT label of a given shape and size and prints how much memory that took beyond
 // the contents themselves: the peak of the process, a fresh one, less what it held before
-// decoding. As the module reads a label (decodeMText of a copy of the contents), or with `tree`
-// through the label's tree (a root in an arena, parseMTextItem, renderPlainText).
+// decoding. As the module reads a label (labelDisplayText: long contents without their tree), or
+// with `tree` through the label's tree whatever its size (a root in an arena, parseMTextItem,
+// renderPlainText).
 // memory_bench.py runs it once for each shape.
 //
 // usage: decode_once SHAPE UNITS [tree]
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "mtext/item_arena.h"
+#include "mtext/label_display.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
 #include "mtext/plain_text_renderer.h"
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
         tvr::parseMTextItem(root);
         shown = tvr::renderPlainText(root).size();
     } else {
-        shown = tvr::decodeMText(contents).size();
+        shown = tvr::labelDisplayText(contents).size();
     }
     std::printf("%zu %ld %zu\n", contents.size(), peakBytes() - before, shown);
     return 0;

@@ -2,8 +2,8 @@
 // kind kGroupItem made from the contents in an arena of the call, parseMTextItem,
 // renderPlainText, and the root released with the arena. items_per_second is code units per
 // second; its value should hold from the smallest size to the largest, since decoding is linear
-// for every shape. Then short real label contents, through their tree and as the module reads a
-// label (decodeMText, without the tree).
+// for every shape. Then short real label contents, through their tree, without it (decodeMText),
+// and as the module reads a label (labelDisplayText).
 //
 // The heap is kept warm, as in a long-running host: by default glibc hands large freed blocks
 // back to the kernel after every iteration, and the page faults of taking them again cost more
@@ -18,6 +18,7 @@
 
 #include "command/numeric_text.h"
 #include "mtext/item_arena.h"
+#include "mtext/label_display.h"
 #include "mtext/mtext_item.h"
 #include "mtext/mtext_parser.h"
 #include "mtext/plain_text_renderer.h"
@@ -59,25 +60,24 @@ const Text kLabels[] = {
     uR"({\fArial|b1|i0|c0|p34;DK12+345.678}\P{\H0.7x;\S1#2;})",
 };
 
-void decodeLabels(benchmark::State& state) {
+// The real labels, each read by `read`.
+template <Text (*read)(const Text&)>
+void labels(benchmark::State& state) {
     for (auto _ : state) {
         for (const Text& contents : kLabels) {
-            Text display = decode(contents);
+            Text display = read(contents);
             benchmark::DoNotOptimize(display.data());
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kLabels)));
 }
 
-void readLabels(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const Text& contents : kLabels) {
-            Text display = decodeMText(contents);
-            benchmark::DoNotOptimize(display.data());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kLabels)));
-}
+Text withoutTree(const Text& contents) { return decodeMText(contents); }
+Text asTheModule(const Text& contents) { return labelDisplayText(contents); }
+
+void decodeLabels(benchmark::State& state) { labels<decode>(state); }
+void decodeLabelsWithoutTree(benchmark::State& state) { labels<withoutTree>(state); }
+void readLabels(benchmark::State& state) { labels<asTheModule>(state); }
 
 void reduceNumber(benchmark::State& state) {
     const Text label = bench::repeated(u"K1+200.50 ", static_cast<std::size_t>(state.range(0)));
@@ -106,6 +106,7 @@ const bool registered = [] {
 }();
 
 BENCHMARK(decodeLabels);
+BENCHMARK(decodeLabelsWithoutTree);
 BENCHMARK(readLabels);
 BENCHMARK(reduceNumber)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 

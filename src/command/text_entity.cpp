@@ -1,11 +1,12 @@
 #include "command/text_entity.h"
 
-#include <utility>
+#include <cstddef>
+#include <string>
 
 #include "host/host_buffer.h"
 #include "host/host_text.h"
 #include "host/selection.h"
-#include "mtext/mtext_parser.h"
+#include "mtext/label_display.h"
 
 namespace tvr {
 namespace {
@@ -24,13 +25,6 @@ std::unique_ptr<AcDbEntity> cloneAs(const T* source, const Text& newText, SetTex
     if (copy == nullptr) return nullptr;
     (copy->*setText)(hostText(newText).c_str());
     return std::unique_ptr<AcDbEntity>(T::cast(made.release()));
-}
-
-// Copies the raw contents, format codes included, into `text`; the host's buffer is freed as
-// soon as they are copied.
-void copyContents(const AcDbMText* mtext, Text& text) {
-    const HostBuffer contents(mtext->contents());
-    copyFromHost(contents.text(), text);
 }
 
 }  // namespace
@@ -70,12 +64,14 @@ Text textOfEntity(const AcDbEntity* entity) {
         return textFromHost(string.text());
     }
     if (const AcDbMText* mtext = AcDbMText::cast(entity)) {
-        // The display text that rendering the contents' tree would give, read without making
-        // the tree: a label's read then holds a few times its contents whatever their shape,
-        // where a tree of contents nested or cut into many pieces takes tens of times them.
-        Text contents;
-        copyContents(mtext, contents);
-        return decodeMText(std::move(contents));
+        // The raw contents, format codes included; the host's buffer is freed as soon as they
+        // are copied.
+        HostBuffer contents(mtext->contents());
+        const std::size_t units = std::char_traits<ACHAR>::length(contents.text());
+        return labelDisplayText(units, [&contents](auto& out) {
+            copyFromHost(contents.text(), out);
+            contents.free();
+        });
     }
     return {};
 }

@@ -10,14 +10,18 @@ namespace tvr {
 class HostBuffer {
   public:
     explicit HostBuffer(ACHAR* buffer) : buffer_(buffer) {}
-    ~HostBuffer() {
-        if (buffer_ != nullptr) acutDelBuffer(buffer_);
-    }
+    ~HostBuffer() { free(); }
     HostBuffer(const HostBuffer&) = delete;
     HostBuffer& operator=(const HostBuffer&) = delete;
 
     // The text, or the empty text when the host gave no buffer.
     const ACHAR* text() const { return buffer_ != nullptr ? buffer_ : ACRX_T(""); }
+
+    // Frees the buffer now, once its text is copied; the text is then empty.
+    void free() {
+        if (buffer_ != nullptr) acutDelBuffer(buffer_);
+        buffer_ = nullptr;
+    }
 
   private:
     ACHAR* buffer_;
