@@ -1,6 +1,7 @@
 // Reading and saving files on POSIX systems: what is no regular file (FIFOs, sockets, devices,
 // folders), symbolic links, the longest names, and saves cut short by signals.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "dxf/document.h"
 #include "dxf/drawing.h"
+#include "dxf/group_lexer.h"
 #include "sample_drawings.h"
 #include "standin/inspect.h"
 #include "test_drawings.h"
@@ -63,6 +66,28 @@ TEST(DocumentTest, RefusesWhatIsNoRegularFileAtOnce) {
     alarm(0);
     close(listening);
     fs::remove_all(folder);
+}
+
+// Bytes that are no drawing, one endless line (an upload of anything at all), are refused from
+// their first bytes: the lexer never reads on to the page after them, which faults if touched.
+TEST(GroupLexerTest, RefusesOneEndlessLineFromItsFirstBytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* const mapped =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, mapped);
+    char* const bytes = static_cast<char*>(mapped);
+    for (const std::string_view start : {"", "  0\nSECTION\n  2\nENTITIES\n", " 1"}) {
+        std::memset(bytes, 'x', 2 * page);
+        std::memcpy(bytes, start.data(), start.size());
+        ASSERT_EQ(0, mprotect(bytes + page, page, PROT_NONE));
+        GroupLexer lexer(std::string_view(bytes, 2 * page), 0, 1);
+        Group group;
+        while (lexer.next(group) == GroupLexer::Outcome::kGroup) {
+        }
+        EXPECT_EQ(0, lexer.malformed().what.find("expected a group code, got '")) << start;
+        ASSERT_EQ(0, mprotect(bytes + page, page, PROT_READ | PROT_WRITE));
+    }
+    munmap(mapped, 2 * page);
 }
 
 TEST(DrawingTest, SavesWholeOrNotAtAll) {

@@ -56,6 +56,10 @@ TEST(GroupLexerTest, SaysWhichLineIsNoGroupAndWhy) {
         {"  0\nEOF\nx\n", "1 0=EOF\nmalformed: 3: expected a group code, got 'x'"},
         {"1072\nx\n", "malformed: 1: group code 1072 is not a DXF group code"},
         {" 1071 \r\nx \r\n", "1 1071=x \n"},
+        // Padding of any sensible width; a code line longer than any is refused unread.
+        {std::string(200, ' ') + "1" + std::string(50, ' ') + "\nx\n", "1 1=x\n"},
+        {std::string(300, ' ') + "1\nx\n",
+         "malformed: 1: expected a group code, got '" + std::string(40, ' ') + "...'"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(lexed(row.bytes), row.lexed) << "bytes: " << row.bytes;

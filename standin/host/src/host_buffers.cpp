@@ -1,11 +1,12 @@
 // Result buffers and text buffers handed out by the host.
 #include "host_buffers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "arx/ads.h"
 #include "standin/host_resources.h"
-#include "standin/host_text.h"
 
 namespace standin {
 namespace {
@@ -16,9 +17,11 @@ int gLiveTextBuffers = 0;
 bool isTextType(int type) { return type == RTSTR || type == RTDXF0; }
 
 ACHAR* copyText(const ACHAR* text) {
-    const HostString value = text == nullptr ? HostString() : HostString(text);
+    const std::basic_string_view<ACHAR> value =
+        text == nullptr ? std::basic_string_view<ACHAR>() : std::basic_string_view<ACHAR>(text);
     auto* copy = new ACHAR[value.size() + 1];
-    std::memcpy(copy, value.c_str(), (value.size() + 1) * sizeof(ACHAR));
+    std::memcpy(copy, value.data(), value.size() * sizeof(ACHAR));
+    copy[value.size()] = 0;
     return copy;
 }
 
@@ -26,7 +29,12 @@ ACHAR* copyText(const ACHAR* text) {
 
 ACHAR* newTextBuffer(const std::u16string& text) {
     ++gLiveTextBuffers;
-    return copyText(toHost(text).c_str());
+    // Copied unit by unit straight into the buffer: a label's text can be tens of megabytes,
+    // and the buffer is the one copy the caller needs.
+    auto* copy = new ACHAR[text.size() + 1];
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = 0;
+    return copy;
 }
 
 int liveResultBuffers() { return gLiveResultBuffers; }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dxf/own_data.h"
 #include "label_record.h"
@@ -94,7 +96,8 @@ bool isSubEntity(std::string_view type) {
 struct EntityGroups {
     std::string_view type;
     std::array<std::optional<std::string_view>, kSlotCount> values;
-    std::string mtextChunks;  // MTEXT's groups 3, joined
+    std::vector<std::string_view> mtextChunks;  // MTEXT's groups 3
+    std::size_t walked = 0;  // bytes from the record's beginning through the groups read
 
     bool has(Slot slot) const { return values[slot].has_value(); }
     double real(Slot slot, double absent = 0) const {
@@ -118,12 +121,26 @@ EntityGroups scanLabel(GroupCursor groups) {
     OwnData own;
     while (groups.next(g) && g.code != 0) {
         if (!own.takes(g)) continue;
-        if (g.code == 3 && mtext) e.mtextChunks += g.value;
+        if (g.code == 3 && mtext) e.mtextChunks.push_back(g.value);
         const Field* field = fieldOf(g.code);
         if (!field || (field->slot == kOwner && e.has(kOwner))) continue;
         e.values[field->slot] = g.value;
     }
+    e.walked = groups.offset();
     return e;
+}
+
+// An MTEXT's contents as stored: its chunks joined, in one buffer of their size, since the
+// contents can be most of the file.
+std::string contentsBytes(const EntityGroups& e) {
+    const std::string_view last = e.values[kText].value_or("");
+    std::size_t size = last.size();
+    for (const std::string_view chunk : e.mtextChunks) size += chunk.size();
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string_view chunk : e.mtextChunks) bytes += chunk;
+    bytes += last;
+    return bytes;
 }
 
 // The label of those groups.
@@ -149,9 +166,7 @@ std::unique_ptr<AcDbEntity> makeLabel(const EntityGroups& e, const TextCodec& co
         entity = std::move(text);
     } else if (e.type == "MTEXT") {
         auto mtext = std::make_unique<AcDbMText>();
-        std::string bytes = e.mtextChunks;
-        bytes += e.values[kText].value_or("");
-        standin::setContents(*mtext, codec.decode(bytes, true));
+        standin::setContents(*mtext, codec.decode(contentsBytes(e), true));
         mtext->setLocation(e.point(kX10, kY10, kZ10));
         if (e.has(kHeight)) mtext->setTextHeight(e.real(kHeight));
         if (e.has(kReal41)) mtext->setWidth(e.real(kReal41));
@@ -347,11 +362,14 @@ std::unique_ptr<AcDbEntity> Drawing::FileLabels::build(std::size_t key) const {
     }
     std::unique_ptr<AcDbEntity> entity = makeLabel(e, d.codec_);
     standin::setInModelSpace(*entity, modelSpace);
+    const std::string_view bytes = d.document_.bytes();
+    // The entity holds all it needs of its record: a label of megabytes need not keep its
+    // record's pages as well (only whole pages inside it go).
+    releaseBytes(d.document_.mapping(), bytes, bytes.substr(label.recordBegin, e.walked));
     constexpr std::size_t kReleaseSpan = std::size_t{4} << 20;
     const std::size_t from = std::min(label.recordBegin, releasedAt_);
     const std::size_t to = std::max(label.recordBegin, releasedAt_);
     if (to - from > kReleaseSpan) {
-        const std::string_view bytes = d.document_.bytes();
         releaseBytes(d.document_.mapping(), bytes, bytes.substr(from, to - from));
         releasedAt_ = label.recordBegin;
     }

@@ -8,6 +8,10 @@
 namespace dxf {
 namespace {
 
+// The longest line taken for a group code: an integer of four digits at most, with whatever
+// blanks a writer pads it with.
+constexpr std::size_t kLongestCodeLine = 256;
+
 // A code line in any form: an integer with blanks around it.
 bool parseCode(std::string_view text, int& code) {
     text = standin::trimBlanks(text);
@@ -33,7 +37,9 @@ bool GroupLexer::plainCode(const char*& p, const char* end, int& code) {
             return true;
         }
     }
-    while (p != end && *p == ' ') ++p;
+    const char* const padEnd =
+        static_cast<std::size_t>(end - p) > kLongestCodeLine ? p + kLongestCodeLine : end;
+    while (p != padEnd && *p == ' ') ++p;
     const char* const digits = p;
     code = 0;
     while (p != end && isDigit(*p) && p - digits < 4) code = code * 10 + (*p++ - '0');
@@ -80,6 +86,13 @@ bool GroupLexer::takeLine(std::string_view& line) {
 
 GroupLexer::Outcome GroupLexer::nextInAnyForm(Group& group) {
     group.line = line_;
+    // A code line is a few characters. A longer one is refused without looking for its end:
+    // in a file that is no drawing at all it may be hundreds of megabytes away.
+    if (const std::string_view head = bytes_.substr(pos_, kLongestCodeLine + 1);
+        head.size() > kLongestCodeLine && head.find('\n') == std::string_view::npos) {
+        malformed_ = {line_, "expected a group code, got " + quoted(head)};
+        return Outcome::kMalformed;
+    }
     std::string_view codeText;
     if (!takeLine(codeText)) return Outcome::kEnd;
     if (!parseCode(codeText, group.code)) {

@@ -18,19 +18,20 @@ int hexDigit(char16_t c) {
     return -1;
 }
 
-// Replaces every \U+XXXX by its code unit. A text without "\U+" comes out as it is (MTEXT's
-// format codes, such as \f, and its \\ stay), so it is not copied.
+// Replaces every \U+XXXX by its code unit, in place: an escape is longer than its unit, so the
+// text only shrinks, and a label's text can be most of a drawing. A text without "\U+" (MTEXT's
+// format codes, such as \f, and its \\ stay) is left as it is.
 std::u16string decodeEscapes(std::u16string text, bool mtext) {
     if (text.find(u"\\U+") == std::u16string::npos) return text;
-    std::u16string out;
-    out.reserve(text.size());
+    std::size_t out = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != u'\\') {
-            out += text[i];
+            text[out++] = text[i];
             continue;
         }
         if (mtext && i + 1 < text.size() && text[i + 1] == u'\\') {
-            out += u"\\\\";
+            text[out++] = u'\\';
+            text[out++] = u'\\';
             ++i;
             continue;
         }
@@ -43,14 +44,15 @@ std::u16string decodeEscapes(std::u16string text, bool mtext) {
                 value = value * 16 + digit;
             }
             if (hex) {
-                out += static_cast<char16_t>(value);
+                text[out++] = static_cast<char16_t>(value);
                 i += 6;
                 continue;
             }
         }
-        out += text[i];
+        text[out++] = text[i];
     }
-    return out;
+    text.resize(out);
+    return text;
 }
 
 void appendEscape(std::string& out, char16_t unit) {

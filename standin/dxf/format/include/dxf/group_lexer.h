@@ -1,6 +1,8 @@
 // DXF bytes read as groups. A group is two lines: a group code, an integer of DXF's range
 // (0 to 1071) with blanks allowed around it, and a value, the line without its ending
-// (trailing spaces kept). Lines end with "\n" or "\r\n"; the last one may end without.
+// (trailing spaces kept). Lines end with "\n" or "\r\n"; the last one may end without. A code
+// line of more than 256 bytes is refused after reading only those: bytes that are no drawing
+// (one endless line) are told apart without being read whole.
 //
 // The lexer knows lines and codes, nothing more: what a value must hold, and the records and
 // sections that the groups make, are checked by Document (document.h), which reads a file
