@@ -58,6 +58,12 @@ class UnitIndex {
         std::size_t count = 0;
         if (begin == end) return count;
         const std::size_t last = (end - 1) / scan::kBlock;
+        if (begin / scan::kBlock == last) {
+            std::uint64_t bits = blocks_[last].backslashes >> begin % scan::kBlock;
+            bits &= ~std::uint64_t{0} >> (scan::kBlock - 1 - (end - 1 - begin) % scan::kBlock);
+            for (; bits != 0; bits &= bits - 1) ++count;
+            return count;
+        }
         for (std::size_t block = begin / scan::kBlock; block <= last; ++block) {
             std::uint64_t bits = blocks_[block].backslashes;
             if (block == begin / scan::kBlock) bits &= ~std::uint64_t{0} << begin % scan::kBlock;
@@ -106,7 +112,9 @@ class UnitIndex {
     }
     // Enters the braces of the block of `marks`, from unit `at` on, in closes_; `open` holds
     // the numbers of the left braces still open.
-    void matchBraces(const Block& marks, std::size_t at, WorkList<std::uint32_t, 64>& open);
+    void matchBraces(const Block& marks, std::size_t at, WorkList<std::uint32_t, 1>& open);
+    // Indexes a text of at most one block, every real label: its braces matched at once.
+    void indexBlock(std::u16string_view text);
     // The first unit of `marks` in [begin, end), or kNone.
     template <std::uint64_t Block::*marks>
     std::size_t firstIn(std::size_t begin, std::size_t end) const {
@@ -123,7 +131,8 @@ class UnitIndex {
     WorkList<Block, 1> blocks_;
     // For each left brace, in order, the right brace that closes it, or kUnmatched.
     static constexpr std::uint32_t kUnmatched = UINT32_MAX;
-    WorkList<std::uint32_t, 8> closes_;
+    // Room for every left brace of one block without the heap.
+    WorkList<std::uint32_t, scan::kBlock> closes_;
     std::size_t deepest_ = 0;
     bool escapePairs_ = false;
     bool placeholders_ = false;

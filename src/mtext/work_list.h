@@ -43,6 +43,9 @@ class WorkList {
         if (capacity > capacity_) grow(capacity);
     }
     void pop_back() { --size_; }
+    // Takes the first `size` elements, written through begin() within the capacity, as the
+    // list's.
+    void resizeWithin(std::size_t size) { size_ = size; }
     // Drops the elements from `size` on.
     void shrinkTo(std::size_t size) { size_ = size; }
     void clear() { size_ = 0; }

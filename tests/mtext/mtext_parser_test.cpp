@@ -328,6 +328,21 @@ TEST(MTextParser, DeepGroupsKeepTheirTextsUpToTheFullTextDepth) {
     }
 }
 
+// Contents around the index's block of 64 units, where a text of one block is indexed at once
+// and longer ones block by block: braces, escapes and codes that cross from one to the next.
+TEST(MTextParser, MatchesTheRecursiveReadingAcrossIndexBlocks) {
+    const std::u16string alphabet = u"{{{}}}\\\\PSHf;;ab";
+    std::mt19937 random(20261218);
+    for (const std::size_t size : {63, 64, 65, 127, 128, 129, 200}) {
+        for (int round = 0; round < 300; ++round) {
+            std::u16string contents(size, u' ');
+            for (char16_t& c : contents) c = alphabet[random() % alphabet.size()];
+            expectSameAsRecursiveReading(contents);
+            if (HasFailure()) return;
+        }
+    }
+}
+
 TEST(MTextParser, MillionFoldNestingDecodes) {
     const std::size_t n = 1'000'000;
     struct DeepRow {
