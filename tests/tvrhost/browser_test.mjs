@@ -12,6 +12,7 @@ import assert from "node:assert/strict"
 import {execFileSync, spawnSync} from "node:child_process"
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from "node:fs"
 import http from "node:http"
+import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
@@ -460,6 +461,39 @@ describe("tvrhost --serve in chromium", () => {
         } finally {
             await stopHost(spread)
         }
+    })
+
+    test("the preview shows a dot where each label lies, in the frame the drawing is fitted to",
+         async () => {
+        // Two labels, around (0, 0) and (100, 50), in a preview of 200 x 100 pixels: the
+        // drawing's extents and a tenth more fill its width, with its middle at the middle.
+        const {build} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("esbuild")
+        const script = await build({
+            stdin: {contents: `import {drawPreview} from "./src/preview.js"
+                               import {LabelSet} from "./src/label_set.js"
+                               window.preview = (records, w, h) => drawPreview(
+                                   new LabelSet(new Float64Array(records).buffer), w, h)`,
+                    resolveDir: env("TVR_PAGE_DIR")},
+            bundle: true, format: "iife", write: false, logLevel: "silent",
+        })
+        const page = await context.newPage()
+        await page.setContent("<!doctype html><body></body>")
+        await page.addScriptTag({content: script.outputFiles[0].text})
+        // A record: the handle's 8 bytes (read as a float here) and four corners.
+        const label = (x, y) => [0, x - 1, y - 1, x + 1, y - 1, x + 1, y + 1, x - 1, y + 1]
+        const dots = await page.evaluate(records => {
+            const canvas = window.preview(records, 200, 100)
+            const data = canvas.getContext("2d").getImageData(0, 0, 200, 100).data
+            const found = []
+            for (let i = 0; i < data.length; i += 4) {
+                if (data[i] === 0x9a && data[i + 1] === 0x9a && data[i + 2] === 0x9a) {
+                    found.push([(i / 4) % 200, Math.floor(i / 4 / 200)])
+                }
+            }
+            return found
+        }, [...label(0, 0), ...label(100, 50)])
+        assert.deepEqual(dots, [[187, 6], [12, 93]])
+        await page.close()
     })
 
     test("a hatch that names a pattern without defining it is drawn with that pattern",

@@ -36,13 +36,14 @@ export function dxfViewerDir(here) {
 }
 
 // page.js: the parts of dxf-viewer's packages that only the worker uses (600 KB of the 1.4 MB)
-// are left out, so the browser compiles page.js sooner. (The parser's logging library also
-// stores its level in the page's local storage as it loads, which developer tools, as in the
-// tests, record at length.)
+// are left out, so the browser compiles page.js sooner. The parser's logging library, which
+// its reader of extended data brings in too, reads and stores its level in the page's local
+// storage as page.js loads: a fifth of a second of the page's thread in a browser driven
+// through its developer tools, as in the tests.
 export const workerOnly = {
     name: "worker-only",
     setup(build) {
-        build.onResolve({filter: /^opentype\.js$|\/patterns\/index\.js$|\/parser\/DxfParser\.js$/},
+        build.onResolve({filter: /^opentype\.js$|\/patterns\/index\.js$|\/(parser\/DxfParser|ExtendedDataParser)\.js$/},
                         () => ({path: "worker-only", namespace: "worker-only"}))
         build.onLoad({filter: /.*/, namespace: "worker-only"},
                      () => ({contents: "export default {}", loader: "js"}))
