@@ -43,10 +43,18 @@ std::string fullPath(const fs::path& drawing) {
 
 }  // namespace
 
-JournalHeader journalHeader(const fs::path& drawing, std::string_view bytes) {
+JournalHeader journalHeader(const fs::path& drawing, std::string_view bytes,
+                            const std::function<void(std::string_view)>& hashed) {
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    standin::Sha256 hash;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::string_view piece = bytes.substr(at, kPiece);
+        hash.update(piece);
+        if (hashed) hashed(piece);
+    }
     return {.drawing = fullPath(drawing),
             .size = bytes.size(),
-            .hash = standin::sha256(bytes),
+            .hash = hash.finish(),
             .started = static_cast<std::int64_t>(std::time(nullptr))};
 }
 

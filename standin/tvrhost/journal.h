@@ -29,7 +29,10 @@ std::filesystem::path journalPath(const std::filesystem::path& stateFolder,
                                   const std::filesystem::path& drawing);
 
 // The header of a journal of the drawing at `drawing` whose bytes are these, begun now.
-JournalHeader journalHeader(const std::filesystem::path& drawing, std::string_view bytes);
+// `hashed`, when set, is told of each part of the bytes once it is hashed, so that bytes mapped
+// from the file need not all stay in memory.
+JournalHeader journalHeader(const std::filesystem::path& drawing, std::string_view bytes,
+                            const std::function<void(std::string_view)>& hashed = {});
 // The same for the file as it is on disk, read in pieces.
 standin::Result<JournalHeader> journalHeaderOfFile(const std::filesystem::path& drawing);
 

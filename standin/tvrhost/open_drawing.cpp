@@ -46,7 +46,10 @@ standin::Result<JournalHeader> OpenDrawing::journalHeader() const {
     if (standin::Result<void> unchanged = drawing_->document().checkUnchanged(); !unchanged) {
         return standin::Failure{unchanged.error()};
     }
-    return tvrhost::journalHeader(path_, drawing_->document().bytes());
+    const dxf::Document& document = drawing_->document();
+    return tvrhost::journalHeader(path_, document.bytes(), [&document](std::string_view part) {
+        dxf::releaseBytes(document.mapping(), document.bytes(), part);
+    });
 }
 
 }  // namespace tvrhost

@@ -1,5 +1,6 @@
 #include "page_channel.h"
 
+#include <functional>
 #include <utility>
 
 #include "dxf/utf8_drawing.h"
@@ -73,21 +74,62 @@ std::size_t DrawingBytes::size() const {
     return total;
 }
 
+namespace {
+
+// Tells `sent` of the bytes done with, as spans of about kSpan bytes: bytes that follow the last
+// in memory, up to kGap after them, go on its span, the bytes between included. The pieces of a
+// drawing without some of its records are mostly smaller than a page and lie apart by those
+// records: told one by one, none would let a page go.
+class SentSpans {
+  public:
+    explicit SentSpans(std::function<void(std::string_view)> sent) : sent_(std::move(sent)) {}
+
+    void add(std::string_view bytes) {
+        if (bytes.empty()) return;
+        const char* const begin = bytes.data();
+        const bool follows = begin_ != nullptr && std::less_equal<>()(end_, begin) &&
+                             static_cast<std::size_t>(begin - end_) <= kGap;
+        if (!follows) {
+            flush();
+            begin_ = begin;
+        }
+        end_ = begin + bytes.size();
+        if (static_cast<std::size_t>(end_ - begin_) >= kSpan) {
+            sent_({begin_, static_cast<std::size_t>(end_ - begin_)});
+            begin_ = end_;  // the next span goes on from here
+        }
+    }
+    void flush() {
+        if (begin_ != end_) sent_({begin_, static_cast<std::size_t>(end_ - begin_)});
+        begin_ = end_ = nullptr;
+    }
+
+  private:
+    static constexpr std::size_t kSpan = std::size_t{1} << 20;
+    static constexpr std::size_t kGap = std::size_t{1} << 20;
+    std::function<void(std::string_view)> sent_;
+    const char* begin_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+}  // namespace
+
 std::function<std::string_view()> DrawingBytes::viewerParts() const {
     auto drawing = std::make_shared<dxf::Utf8Drawing>(pieces);
-    dxf::Utf8Drawing::Position told{0, 0};  // the bytes `sent` has been told of
-    return [drawing, pieces = pieces, sent = sent, told]() mutable {
+    if (!sent) return [drawing] { return drawing->next(); };
+    dxf::Utf8Drawing::Position told{0, 0};  // the bytes `spans` has been given
+    return [drawing, pieces = pieces, spans = std::make_shared<SentSpans>(sent), told]() mutable {
         const std::string_view part = drawing->next();
-        if (!sent) return part;
         const dxf::Utf8Drawing::Position done = drawing->done();
         for (; told.piece < done.piece && told.piece < pieces.size(); ++told.piece) {
-            sent(pieces[told.piece].substr(told.offset));
+            spans->add(pieces[told.piece].substr(told.offset));
             told.offset = 0;
         }
         if (told.piece < pieces.size() && done.offset > told.offset) {
-            sent(pieces[told.piece].substr(told.offset, done.offset - told.offset));
+            spans->add(pieces[told.piece].substr(told.offset, done.offset - told.offset));
             told.offset = done.offset;
         }
+        if (part.empty()) spans->flush();
         return part;
     };
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxf/drawing.h"
@@ -91,6 +93,28 @@ TEST_F(TvrhostTest, AJournalCutOrDamagedInItsLastRecordKeepsTheRecordsBefore) {
 }
 
 // Whole journals that mean nothing stop where they stop meaning something, and say why.
+// The drawing's hash is taken a part at a time, each part told as hashed (its pages may then
+// leave memory): the parts tile the bytes and the hash is the file's, as a journal made after a
+// save over the drawing hashes it.
+TEST_F(TvrhostTest, AJournalHeaderHashesTheDrawingInPartsToldAsHashed) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < (std::size_t{9} << 20); ++i) bytes += std::to_string(i) + '\n';
+    const fs::path drawing = dir_ / "large.dxf";
+    std::ofstream(drawing, std::ios::binary) << bytes;
+    std::vector<std::string_view> told;
+    const tvrhost::JournalHeader header =
+        tvrhost::journalHeader(drawing, bytes, [&](std::string_view part) { told.push_back(part); });
+    EXPECT_EQ(standin::hexOf(header.hash),
+              standin::hexOf(tvrhost::journalHeaderOfFile(drawing).value().hash));
+    ASSERT_GT(told.size(), 1u);
+    const char* next = bytes.data();
+    for (const std::string_view part : told) {
+        EXPECT_EQ(part.data(), next);
+        next = part.data() + part.size();
+    }
+    EXPECT_EQ(next, bytes.data() + bytes.size());
+}
+
 TEST_F(TvrhostTest, AJournalThatMeansNothingSaysWhy) {
     standin::ByteWriter otherVersion;
     otherVersion.bytes("tvrhost journal");

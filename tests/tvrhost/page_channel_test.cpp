@@ -1,17 +1,21 @@
 // The page's channel to the command thread: the drawing's DXF bytes are written on the command
 // thread, only when a request asks for them, and once per revision of the drawing; the server
 // learns through its watcher when what it waits for has come; drag samples are points that only
-// a drag takes; a command for the page waits for the Command: prompt.
+// a drag takes; a command for the page waits for the Command: prompt. The drawing's bytes sent
+// in the viewer's form are told as sent in spans whole pages can go by.
 #include "page_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tvrhost {
@@ -130,6 +134,51 @@ TEST(PageChannelTest, WritesTheDrawingOnTheCommandThreadOnlyWhenAskedOncePerRevi
     standin::Result<PageChannel::Copy> stopped = drawing();
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error(), "tvrhost has stopped");
+}
+
+// A drawing sent without some of its records is pieces lying apart, mostly smaller than a page:
+// the bytes sent in the viewer's form are told as spans that take in the records left out
+// between the pieces, so that whole pages can go.
+TEST(DrawingBytesTest, TellsTheViewerPartsSentAsSpansOverTheRecordsLeftOut) {
+    const std::string line = "  0\nLINE\n  8\n0\n 10\n1.0\n 20\n2.0\n 11\n3.0\n 21\n4.0\n";
+    std::string document = "  0\nSECTION\n  2\nENTITIES\n";
+    std::vector<std::pair<std::size_t, std::size_t>> kept = {{0, document.size()}};
+    for (int i = 0; document.size() < (std::size_t{3} << 20); ++i) {
+        document += line;
+        const std::string text = "  0\nTEXT\n  8\n0\n  1\nK" + std::to_string(i) + "\n";
+        kept.emplace_back(document.size(), document.size() + text.size());
+        document += text;
+    }
+    const std::string end = "  0\nENDSEC\n  0\nEOF\n";
+    kept.emplace_back(document.size(), document.size() + end.size());
+    document += end;
+
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    DrawingBytes bytes;
+    for (const auto& [begin, finish] : kept) {
+        bytes.pieces.push_back(std::string_view(document).substr(begin, finish - begin));
+    }
+    bytes.sent = [&](std::string_view part) {
+        const auto begin = static_cast<std::size_t>(part.data() - document.data());
+        told.emplace_back(begin, begin + part.size());
+    };
+    const std::function<std::string_view()> parts = bytes.viewerParts();
+    std::size_t sent = 0;
+    for (std::string_view part = parts(); !part.empty(); part = parts()) sent += part.size();
+    EXPECT_EQ(sent, bytes.size());
+
+    // In order, one after the other, from the first byte to the last, each a page or more but
+    // the last.
+    ASSERT_GT(told.size(), 1u);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].first, next) << i;
+        if (i + 1 < told.size()) {
+            EXPECT_GE(told[i].second - told[i].first, std::size_t{1} << 16) << i;
+        }
+        next = told[i].second;
+    }
+    EXPECT_EQ(next, document.size());
 }
 
 TEST(PageChannelTest, DragSamplesArePointsThatOnlyADragTakes) {
