@@ -58,7 +58,7 @@ window["tvrPage"] = {
     // drawing was read for (small_labels.js), null when it was drawn with its glyphs from the start.
     drawnAs(handle) {
         const small = page.drawing.front.small
-        const i = small?.labels.handles.indexOf(handle) ?? -1
+        const i = small?.labels.handles.split("\n").indexOf(handle) ?? -1
         return i < 0 ? null : small.made[i] === 2 ? "glyphs" : "lines"
     },
     drawingPoint: (clientX, clientY) => toDrawing(viewer(), overlay, clientX, clientY),

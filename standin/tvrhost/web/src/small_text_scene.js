@@ -359,9 +359,12 @@ export class SmallTextScene extends SceneSteps {
     }
 
     // What the page needs to draw the small labels and ask for their glyphs: per label its
-    // handle, layer, colour, height and bounds (minX, minY, maxX, maxY, relative to the scene's origin),
-    // and its rows as line segments relative to the origin, from rowStarts[i] to rowStarts[i+1]
-    // (in segments). The entities stay here, for making their glyphs.
+    // handle (all of them in one text, a line each), colour, height and bounds (minX, minY, maxX,
+    // maxY, relative to the scene's origin), and its rows as line segments relative to the origin,
+    // from rowStarts[i] to rowStarts[i+1] (in segments). The entities stay here, for making their
+    // glyphs. A large drawing has hundreds of thousands: in typed arrays and one text, they go
+    // to the page's thread without their every number and handle being copied one by one
+    // (smallLabelTransfers).
     _SmallLabels(labels) {
         const o = this.sceneOrigin() ?? {x: 0, y: 0}
         const rowStarts = new Uint32Array(labels.length + 1)
@@ -369,20 +372,20 @@ export class SmallTextScene extends SceneSteps {
         const rows = new Float32Array(rowStarts[labels.length] * 4)
         const boxes = new Float32Array(labels.length * 4)
         const heights = new Float32Array(labels.length)
+        const colors = new Float64Array(labels.length)
         labels.forEach((label, i) => {
             label.points.forEach((v, k) => {
                 rows[rowStarts[i] * 4 + k] = v - (k % 2 === 0 ? o.x : o.y)
             })
             boxes.set([label.minX - o.x, label.minY - o.y, label.maxX - o.x, label.maxY - o.y], i * 4)
             heights[i] = label.height
+            colors[i] = label.color
         })
         return {
             entities: labels.map(label => label.entity),
             rows: {
-                handles: labels.map(label => label.entity.handle),
-                layers: labels.map(label => label.layer),
-                colors: labels.map(label => label.color),
-                heights, boxes, rowStarts, rows,
+                handles: labels.map(label => label.entity.handle).join("\n"),
+                colors, heights, boxes, rowStarts, rows,
             },
         }
     }
@@ -412,3 +415,8 @@ class Row {
         this.b = b
     }
 }
+
+// The buffers of a scene's small labels (SmallTextScene's rows) that its message hands over
+// rather than copies.
+export const smallLabelTransfers = rows =>
+    [rows.colors.buffer, rows.heights.buffer, rows.boxes.buffer, rows.rowStarts.buffer, rows.rows.buffer]

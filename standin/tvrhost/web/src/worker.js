@@ -15,7 +15,7 @@
 import {lazyFont, parseDrawing, readHostLines, registerPatterns, SceneSteps, sceneTransfers,
     serveLoads, withHostLines, workerScope} from "./dxf_viewer_adapter.js"
 import {FONTS} from "./fonts.js"
-import {SmallTextScene} from "./small_text_scene.js"
+import {smallLabelTransfers, SmallTextScene} from "./small_text_scene.js"
 
 const opening = self.tvrOpening
 
@@ -183,5 +183,7 @@ opening.drawing.then(async response => {
     const revision = Number(response.headers.get("X-Revision"))
     const smallText = {...JSON.parse(self.name), shown: null}
     const {scene, dxf} = await load(response, FONTS, {smallText}, opening.lines)
-    workerScope.postMessage({type: "OPENED", data: {revision, scene, dxf}}, sceneTransfers(scene))
+    const small = scene.smallLabels ? smallLabelTransfers(scene.smallLabels) : []
+    workerScope.postMessage({type: "OPENED", data: {revision, scene, dxf}},
+                            [...sceneTransfers(scene), ...small])
 }).catch(e => workerScope.postMessage({type: "OPENED", error: String(e)}))
