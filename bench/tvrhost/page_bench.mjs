@@ -8,6 +8,8 @@
 // Drawings: the sample road plan, and road plans of 50,000 and 500,000 entities (about 10 MB
 // and 100 MB, bench/dxf/make_large_drawing.py); with --huge also one of 1,000,000 (about
 // 200 MB), which is opened, drawn and given a label once, with no reference.
+// - tvrhost: how long it took to read the drawing and serve it, and then to make what the page
+//   asks for first; the page's runs start once it has;
 // - drawn: from opening the page's URL to the drawing drawn and its labels pickable, each run in
 //   a fresh browser context (nothing cached); "first": to the first frame showing something of
 //   the drawing (its extents and the progress of its reading); "bare": the reference, and the
@@ -49,18 +51,30 @@ const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"
 const VIEWPORT = {width: 1200, height: 800}
 const FONTS = ["latin.ttf", "cjk.ttf", "cjk-2.ttf", "cjk-more.ttf", "latin-more.ttf"]
 
-function startHost(drawing) {
+// tvrhost serving the drawing, once it has made what the page asks for first (the labels' pick
+// regions and the plain lines, which it makes when it first waits for a command): `served` is
+// how long it took to read the drawing and print its URL, `ready` how long after that.
+async function startHost(drawing) {
+    const started = Date.now()
     const child = spawn(tvrhost, ["--serve", drawing], {stdio: ["ignore", "pipe", "inherit"]})
     hosts.add(child.pid)
     let out = ""
-    return new Promise((resolveStart, reject) => {
+    const url = await new Promise((resolveStart, reject) => {
         child.stdout.on("data", data => {
             out += data
-            const url = out.match(/http:\/\/127\.0\.0\.1:\d+\/t\/[0-9a-f]+\//)
-            if (url) resolveStart({child, url: url[0]})
+            const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/t\/[0-9a-f]+\//)
+            if (found) resolveStart(found[0])
         })
         child.on("exit", code => reject(new Error(`tvrhost exited with ${code}`)))
     })
+    const served = Date.now() - started
+    for (;;) {
+        const response = await fetch(url + "api/labels")
+        await response.arrayBuffer()
+        if (Number(response.headers.get("X-Revision")) > 0) break
+        await new Promise(wait => setTimeout(wait, 20))
+    }
+    return {child, url, served, ready: Date.now() - started - served}
 }
 
 function stopHost(host) {
@@ -322,6 +336,8 @@ try {
         const size = statSync(file).size
         const label = `${name} (${(size / 1e6).toFixed(1)} MB)`
         const host = await startHost(file)
+        row(`${label} tvrhost`, `read and serving after ${ms(host.served)}; what the page asks for ` +
+            `first made ${ms(host.ready)} later (a page opened at once waits for it)`)
         const page = await timePage(browser, host.url, count, {pan: entities !== null})
         const reference = await timeBare(browser, bare, file, entities === 500000 ? 1 : count)
         const share = median(page.drawn) / median(reference.drawn)
@@ -364,6 +380,8 @@ try {
         const size = statSync(file).size
         const host = await startHost(file)
         const label = `1,000,000 entities (${(size / 1e6).toFixed(1)} MB)`
+        row(`${label} tvrhost`, `read and serving after ${ms(host.served)}; what the page asks for ` +
+            `first made ${ms(host.ready)} later`)
         const page = await timePage(browser, host.url, 1)
         row(`${label} drawn`, `${ms(page.drawn[0])}; first ${ms(page.first[0])}`)
         const drag = await timeDrag(browser, host.url, 20)
