@@ -10,7 +10,12 @@ shapes that strain it: each figure in a fresh process (its peak, from the system
     the file's size, for drawings of 100,000 labels (R2018 with handles; R12's smallest labels)
     and one holding a single 10 MB label;
   - the user's whole job on a drawing of one large label (tvrhost opens it, tvr reads the label):
-    the process's peak over the file's size.
+    the process's peak over the file's size;
+  - refusing a file that is no drawing, one line of 100 MB: tvrhost's peak beside its peak on a
+    drawing of one small label.
+
+Each peak includes what the process held before it started the program: this script's own
+memory, which a forked child counts until it runs the program (about 15 MB).
 
 usage: memory_bench.py [BUILD_FOLDER]   (default build/release)
 """
@@ -78,6 +83,10 @@ files = {
                                 lambda p: drawing(p, [mtext(0x100, ("\\H0.7x;K1+\\P200\\~\\S1#2;\\C1;.5\\o" * 320_000)[:10_000_000])])),
     "nested codes, 1.2 MB": (os.path.join(work, "nested.dxf"),
                              lambda p: drawing(p, [mtext(0x100, "{\\H2.5;" * 171_000 + "K1+200" + "}" * 171_000)])),
+    "one small label": (os.path.join(work, "small_label.dxf"),
+                        lambda p: drawing(p, [mtext(0x100, "K1+200.50 abc")])),
+    "one 100 MB line": (os.path.join(work, "line.dxf"),
+                        lambda p: open(p, "w").write("x" * 100_000_000)),
 }
 if sys.argv[1:2] == ["--make"]:
     for path, make in files.values():
@@ -120,17 +129,31 @@ print("|---|---|---|---|")
 script = os.path.join(work, "read.tvr")
 with open(script, "w") as f:
     f.write("tvr\npick 100\n")
-for name in ["one 10 MB label (plain)", "one 10 MB label (codes)", "nested codes, 1.2 MB"]:
-    path = files[name][0]
-    size = os.path.getsize(path)
+
+
+def tvrhost_peak(path):
     # The first pick reads the label; its text gives no number, so the run ends there.
     command = [os.path.join(bin_dir, "tvrhost"), "--script", script, path]
     with open(os.devnull, "rb") as nothing:
         process = subprocess.Popen(command, stdin=nothing, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(process.pid, 0)
-    print("| %s | %.1f | %.1f | %.1fx |" % (name, size / 1e6, usage.ru_maxrss * 1024 / 1e6,
-                                           usage.ru_maxrss * 1024 / size))
+    return usage.ru_maxrss * 1024
+
+
+for name in ["one 10 MB label (plain)", "one 10 MB label (codes)", "nested codes, 1.2 MB"]:
+    path = files[name][0]
+    size = os.path.getsize(path)
+    bytes_ = tvrhost_peak(path)
+    print("| %s | %.1f | %.1f | %.1fx |" % (name, size / 1e6, bytes_ / 1e6, bytes_ / size))
+print()
+print("tvrhost refuses a file that is no drawing, one line: process peak")
+print()
+line = files["one 100 MB line"][0]
+print("| file MB | peak MB | on a small label MB |")
+print("|---|---|---|")
+print("| %.1f | %.1f | %.1f |" % (os.path.getsize(line) / 1e6, tvrhost_peak(line) / 1e6,
+                                 tvrhost_peak(files["one small label"][0]) / 1e6))
 for path, _ in files.values():
     os.remove(path)
 os.remove(script)
