@@ -14,8 +14,8 @@ shapes that strain it: each figure in a fresh process (its peak, from the system
   - refusing a file that is no drawing, one line of 100 MB: tvrhost's peak beside its peak on a
     drawing of one small label.
 
-Each peak includes what the process held before it started the program: this script's own
-memory, which a forked child counts until it runs the program (about 15 MB).
+Each program runs under peak_of, a small launcher: a child forked from this script would count
+the script's own memory as its peak until it runs the program.
 
 usage: memory_bench.py [BUILD_FOLDER]   (default build/release)
 """
@@ -30,14 +30,12 @@ bin_dir = os.path.join(build, "bin")
 
 def peak(command):
     """Peak resident bytes of one fresh process, and what it printed."""
-    with open(os.devnull, "rb") as nothing:
-        process = subprocess.Popen(command, stdin=nothing, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL)
-        out = process.stdout.read()
-        _, status, usage = os.wait4(process.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
+    done = subprocess.run([os.path.join(bin_dir, "peak_of")] + command, stdin=subprocess.DEVNULL,
+                          capture_output=True)
+    if done.returncode != 0:
         sys.exit("memory_bench: %s failed" % " ".join(command))
-    return usage.ru_maxrss * 1024, out.decode()
+    last = done.stderr.decode(errors="replace").splitlines()[-1]
+    return int(last.split()[1]), done.stdout.decode()
 
 
 def mtext(handle, contents):
@@ -48,9 +46,12 @@ def mtext(handle, contents):
             " 30\n0.0\n 40\n2.5\n 71\n     1\n%s" % (handle, groups))
 
 
-def drawing(path, records, version="AC1032"):
-    header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n%s\n  0\nENDSEC\n" % version
-    with open(path, "w", newline="\n") as out:
+def drawing(path, records, version="AC1032", codepage=None, encoding="utf-8"):
+    header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n%s\n" % version
+    if codepage:
+        header += "  9\n$DWGCODEPAGE\n  3\n%s\n" % codepage
+    header += "  0\nENDSEC\n"
+    with open(path, "w", newline="\n", encoding=encoding) as out:
         out.write(header + "  0\nSECTION\n  2\nENTITIES\n")
         for record in records:
             out.write(record)
@@ -72,6 +73,23 @@ def tiny_labels(count):
         yield "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n40\n1\n1\nK%d\n" % (i, i, i)
 
 
+# A stake label's words, in GBK in its drawing (two bytes a Chinese character). Made only by the
+# process that writes the drawings, so that this one stays small.
+CHINESE_UNITS = 5_000_000
+
+
+def chinese():
+    return ("起点桩号K1+200.50至终点" * 320_000)[:CHINESE_UNITS]
+
+
+# The label's contents in the host's characters, two bytes each, for each drawing of one label.
+CONTENTS_UTF16 = {
+    "one 10 MB label (plain)": 2 * 10_000_000,
+    "one 10 MB label (codes)": 2 * 10_000_000,
+    "nested codes, 1.2 MB": 2 * (len("{\\H2.5;") * 171_000 + len("K1+200") + 171_000),
+    "one long Chinese label (GBK)": 2 * CHINESE_UNITS,
+}
+
 work = sys.argv[2] if len(sys.argv) > 2 and sys.argv[1] == "--make" else tempfile.mkdtemp()
 files = {
     "100,000 labels, R2018": (os.path.join(work, "labels.dxf"), lambda p: drawing(p, labels(100_000))),
@@ -83,6 +101,9 @@ files = {
                                 lambda p: drawing(p, [mtext(0x100, ("\\H0.7x;K1+\\P200\\~\\S1#2;\\C1;.5\\o" * 320_000)[:10_000_000])])),
     "nested codes, 1.2 MB": (os.path.join(work, "nested.dxf"),
                              lambda p: drawing(p, [mtext(0x100, "{\\H2.5;" * 171_000 + "K1+200" + "}" * 171_000)])),
+    "one long Chinese label (GBK)": (os.path.join(work, "gbk.dxf"),
+                                     lambda p: drawing(p, [mtext(0x100, chinese())], "AC1015",
+                                                       "ANSI_936", "gbk")),
     "one small label": (os.path.join(work, "small_label.dxf"),
                         lambda p: drawing(p, [mtext(0x100, "K1+200.50 abc")])),
     "one 100 MB line": (os.path.join(work, "line.dxf"),
@@ -124,36 +145,39 @@ for name in ["100,000 labels, R2018", "100,000 small labels, R12", "one 10 MB la
 print()
 print("tvrhost opens the drawing and tvr reads its one label: process peak / file size")
 print()
-print("| drawing | file MB | peak MB | ratio |")
-print("|---|---|---|---|")
+print("and what it holds beyond tvrhost on one small label, over the label's contents as the host")
+print("holds them (two bytes a character, as the host's text type is)")
+print()
+print("| drawing | file MB | peak MB | ratio | beyond a small label MB | over the contents |")
+print("|---|---|---|---|---|---|")
 script = os.path.join(work, "read.tvr")
 with open(script, "w") as f:
     f.write("tvr\npick 100\n")
 
 
 def tvrhost_peak(path):
-    # The first pick reads the label; its text gives no number, so the run ends there.
-    command = [os.path.join(bin_dir, "tvrhost"), "--script", script, path]
-    with open(os.devnull, "rb") as nothing:
-        process = subprocess.Popen(command, stdin=nothing, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-    return usage.ru_maxrss * 1024
+    # The first pick reads the label; the script ends there, and tvrhost with it (refusing a file
+    # that is no drawing ends it too, unsuccessfully).
+    done = subprocess.run([os.path.join(bin_dir, "peak_of"), os.path.join(bin_dir, "tvrhost"),
+                           "--script", script, path], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(done.stderr.decode(errors="replace").splitlines()[-1].split()[1])
 
 
-for name in ["one 10 MB label (plain)", "one 10 MB label (codes)", "nested codes, 1.2 MB"]:
+small = tvrhost_peak(files["one small label"][0])
+for name, contents in CONTENTS_UTF16.items():
     path = files[name][0]
     size = os.path.getsize(path)
     bytes_ = tvrhost_peak(path)
-    print("| %s | %.1f | %.1f | %.1fx |" % (name, size / 1e6, bytes_ / 1e6, bytes_ / size))
+    print("| %s | %.1f | %.1f | %.1fx | %.1f | %.1fx |" % (name, size / 1e6, bytes_ / 1e6, bytes_ / size,
+                                                          (bytes_ - small) / 1e6, (bytes_ - small) / contents))
 print()
 print("tvrhost refuses a file that is no drawing, one line: process peak")
 print()
 line = files["one 100 MB line"][0]
 print("| file MB | peak MB | on a small label MB |")
 print("|---|---|---|")
-print("| %.1f | %.1f | %.1f |" % (os.path.getsize(line) / 1e6, tvrhost_peak(line) / 1e6,
-                                 tvrhost_peak(files["one small label"][0]) / 1e6))
+print("| %.1f | %.1f | %.1f |" % (os.path.getsize(line) / 1e6, tvrhost_peak(line) / 1e6, small / 1e6))
 for path, _ in files.values():
     os.remove(path)
 os.remove(script)
