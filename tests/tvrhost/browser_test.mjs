@@ -12,11 +12,10 @@ import assert from "node:assert/strict"
 import {execFileSync, spawnSync} from "node:child_process"
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from "node:fs"
 import http from "node:http"
-import {createRequire} from "node:module"
 import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, describe, test} from "node:test"
-import {bundled, env, launchChromium} from "./page_test_support.mjs"
+import {bundled, bundledText, env, launchChromium} from "./page_test_support.mjs"
 import {startHost, stopHost} from "./served_host.mjs"
 
 // The page's own module, bundled as the page gets it: its sources are ES modules that the Node of
@@ -467,18 +466,14 @@ describe("tvrhost --serve in chromium", () => {
          async () => {
         // Two labels, around (0, 0) and (100, 50), in a preview of 200 x 100 pixels: the
         // drawing's extents and a tenth more fill its width, with its middle at the middle.
-        const {build} = createRequire(join(env("TVR_PAGE_DIR"), "package.json"))("esbuild")
-        const script = await build({
-            stdin: {contents: `import {drawPreview} from "./src/preview.js"
-                               import {LabelSet} from "./src/label_set.js"
-                               window.preview = (records, w, h) => drawPreview(
-                                   new LabelSet(new Float64Array(records).buffer), w, h)`,
-                    resolveDir: env("TVR_PAGE_DIR")},
-            bundle: true, format: "iife", write: false, logLevel: "silent",
-        })
+        const script = await bundledText(`import {drawPreview} from "./src/preview.js"
+                                          import {LabelSet} from "./src/label_set.js"
+                                          window.preview = (records, w, h) => drawPreview(
+                                              new LabelSet(new Float64Array(records).buffer), w, h)`,
+                                         {format: "iife"})
         const page = await context.newPage()
         await page.setContent("<!doctype html><body></body>")
-        await page.addScriptTag({content: script.outputFiles[0].text})
+        await page.addScriptTag({content: script})
         // A record: the handle's 8 bytes (read as a float here) and four corners.
         const label = (x, y) => [0, x - 1, y - 1, x + 1, y - 1, x + 1, y + 1, x - 1, y + 1]
         const dots = await page.evaluate(records => {

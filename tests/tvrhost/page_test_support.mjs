@@ -10,16 +10,21 @@ export function env(name) {
     return value
 }
 
-// The module whose source is `contents` (its imports resolved from TVR_PAGE_DIR, the page's npm
-// folder), bundled with the esbuild `plugins` and imported.
-export async function bundled(contents, plugins = []) {
+// The script whose source is `contents` (its imports resolved from TVR_PAGE_DIR, the page's npm
+// folder), bundled by esbuild in `format` ("esm", or "iife" for a page) with its `plugins`.
+export async function bundledText(contents, {format = "esm", plugins = []} = {}) {
     const pageDir = env("TVR_PAGE_DIR")
     const {build} = createRequire(join(pageDir, "package.json"))("esbuild")
     const out = await build({
         stdin: {contents, resolveDir: pageDir},
-        bundle: true, format: "esm", write: false, logLevel: "silent", plugins,
+        bundle: true, format, write: false, logLevel: "silent", plugins,
     })
-    const code = Buffer.from(out.outputFiles[0].text).toString("base64")
+    return out.outputFiles[0].text
+}
+
+// That module, bundled with the esbuild `plugins` and imported.
+export async function bundled(contents, plugins = []) {
+    const code = Buffer.from(await bundledText(contents, {plugins})).toString("base64")
     return import("data:text/javascript;base64," + code)
 }
 
